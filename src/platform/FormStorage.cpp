@@ -1,0 +1,434 @@
+#include "platform/FormStorage.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSpinBox>
+#include <QWidget>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+// ---------------------------------------------------------------- AppStorage
+
+AppStorage::AppStorage(QString fileName) : fileName_(std::move(fileName)) {}
+
+AppStorage::~AppStorage() = default;
+
+QString AppStorage::cleanName(const QString& name) const
+{
+    QString out = name;
+    for (int i = 0; i < out.size(); ++i) {
+        if (!ValidNameChar(out[i], i))
+            out[i] = InvalidCharReplacement;
+    }
+    return out;
+}
+
+void AppStorage::load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    QFile file(fileName_);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    Groups parsed;
+    if (Parse(file.readAll(), parsed))
+        groups_ = parsed;
+}
+
+const QString* AppStorage::find(const QString& group, const QString& name)
+{
+    load();
+    const QString g = cleanName(group), n = cleanName(name);
+    for (const auto& grp : groups_) {
+        if (grp.first != g)
+            continue;
+        for (const auto& value : grp.second) {
+            if (value.first == n)
+                return &value.second;
+        }
+    }
+    return nullptr;
+}
+
+bool AppStorage::ValueStored(const QString& group, const QString& name) { return find(group, name) != nullptr; }
+
+QString AppStorage::ReadString(const QString& group, const QString& name, const QString& fallback)
+{
+    const QString* value = find(group, name);
+    return value ? *value : fallback;
+}
+
+void AppStorage::WriteString(const QString& group, const QString& name, const QString& value)
+{
+    load();
+    const QString g = cleanName(group), n = cleanName(name);
+    for (auto& grp : groups_) {
+        if (grp.first != g)
+            continue;
+        for (auto& entry : grp.second) {
+            if (entry.first == n) {
+                if (entry.second != value) {
+                    entry.second = value;
+                    dirty_ = true;
+                }
+                return;
+            }
+        }
+        grp.second.append({n, value});
+        dirty_ = true;
+        return;
+    }
+    groups_.append({g, Group{{n, value}}});
+    dirty_ = true;
+}
+
+int AppStorage::ReadInteger(const QString& group, const QString& name, int fallback)
+{
+    const QString* value = find(group, name);
+    if (!value)
+        return fallback;
+    bool ok = false;
+    const int n = value->trimmed().toInt(&ok);
+    return ok ? n : fallback;
+}
+
+void AppStorage::WriteInteger(const QString& group, const QString& name, int value)
+{
+    WriteString(group, name, QString::number(value));
+}
+
+bool AppStorage::ReadBoolean(const QString& group, const QString& name, bool fallback)
+{
+    const QString* value = find(group, name);
+    if (!value)
+        return fallback;
+    if (BooleanStringTrueValues.contains(*value, Qt::CaseInsensitive))
+        return true;
+    if (BooleanStringFalseValues.contains(*value, Qt::CaseInsensitive))
+        return false;
+    return fallback;
+}
+
+void AppStorage::WriteBoolean(const QString& group, const QString& name, bool value)
+{
+    WriteString(group, name, value ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+bool AppStorage::Flush()
+{
+    if (!dirty_)
+        return false;
+    // A file that exists but may not be written (read-only) stays as it is. QSaveFile
+    // would otherwise replace it through the folder.
+    const QFileInfo info(fileName_);
+    if (info.exists() && !info.isWritable())
+        return false;
+    QSaveFile file(fileName_);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(Serialize(groups_));
+    if (!file.commit())
+        return false;
+    dirty_ = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- XML file
+
+AppXMLFileStorage::AppXMLFileStorage(QString fileName, QString rootNodeName)
+    : AppStorage(std::move(fileName)), rootNodeName_(std::move(rootNodeName))
+{
+}
+
+AppXMLFileStorage::~AppXMLFileStorage() { Flush(); }
+
+bool AppXMLFileStorage::ValidNameChar(QChar c, int index) const
+{
+    if (c.isLetter() || c == QLatin1Char('_'))
+        return true;
+    return index > 0 && (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-'));
+}
+
+bool AppXMLFileStorage::Parse(const QByteArray& bytes, Groups& groups) const
+{
+    QXmlStreamReader xml(bytes);
+    if (!xml.readNextStartElement() || xml.name() != rootNodeName_)
+        return false;
+    while (xml.readNextStartElement()) {
+        Group group;
+        const QString groupName = xml.name().toString();
+        while (xml.readNextStartElement()) {
+            const QString name = xml.name().toString();
+            group.append({name, xml.readElementText(QXmlStreamReader::SkipChildElements)});
+        }
+        groups.append({groupName, group});
+    }
+    return !xml.hasError();
+}
+
+QByteArray AppXMLFileStorage::Serialize(const Groups& groups) const
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    xml.writeStartDocument();
+    xml.writeStartElement(rootNodeName_);
+    for (const auto& group : groups) {
+        xml.writeStartElement(group.first);
+        for (const auto& value : group.second)
+            xml.writeTextElement(value.first, value.second);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
+}
+
+// ---------------------------------------------------------------- INI file
+
+AppIniFileStorage::AppIniFileStorage(QString fileName) : AppStorage(std::move(fileName)) {}
+
+AppIniFileStorage::~AppIniFileStorage() { Flush(); }
+
+bool AppIniFileStorage::ValidNameChar(QChar c, int) const
+{
+    return c != QLatin1Char('=') && c != QLatin1Char('[') && c != QLatin1Char(']') &&
+           c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QLatin1Char(';');
+}
+
+bool AppIniFileStorage::Parse(const QByteArray& bytes, Groups& groups) const
+{
+    const QString text = QString::fromUtf8(bytes);
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            groups.append({line.mid(1, line.size() - 2), Group{}});
+            continue;
+        }
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || groups.isEmpty())
+            return false;
+        groups.last().second.append({line.left(eq), line.mid(eq + 1)});
+    }
+    return true;
+}
+
+QByteArray AppIniFileStorage::Serialize(const Groups& groups) const
+{
+    QString out;
+    for (const auto& group : groups) {
+        out += QLatin1Char('[') + group.first + QStringLiteral("]\n");
+        for (const auto& value : group.second) {
+            QString v = value.second;
+            v.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            out += value.first + QLatin1Char('=') + v + QLatin1Char('\n');
+        }
+        out += QLatin1Char('\n');
+    }
+    return out.toUtf8();
+}
+
+// ---------------------------------------------------------------- FormStorage
+
+namespace {
+const QString kPixelsPerInch = QStringLiteral("PixelsPerInch");
+const QString kWindowState = QStringLiteral("WindowState");
+const QString kLeft = QStringLiteral("Left");
+const QString kTop = QStringLiteral("Top");
+const QString kWidth = QStringLiteral("Width");
+const QString kHeight = QStringLiteral("Height");
+
+int pixelsPerInch(const QWidget* w)
+{
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+}
+
+bool liesOnAScreen(const QRect& rect)
+{
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(rect))
+            return true;
+    }
+    return false;
+}
+
+// Reads or writes one "component.Property" of the window.
+QWidget* component(QWidget* form, const QString& name)
+{
+    if (form->objectName() == name)
+        return form;
+    return form->findChild<QWidget*>(name);
+}
+}  // namespace
+
+FormStorage::FormStorage(QWidget* form, AppStorage* storage, QStringList storedProps,
+                         FormPlacement placement, QSize minTrackSize)
+    : form_(form), storage_(storage), storedProps_(std::move(storedProps)), placement_(placement),
+      minTrackSize_(minTrackSize)
+{
+    form->installEventFilter(this);
+}
+
+FormStorage::~FormStorage()
+{
+    if (form_ && restored_ && !savedSinceShown_)
+        SaveFormPlacement();
+}
+
+QString FormStorage::group() const { return form_ ? form_->objectName() : QString(); }
+
+bool FormStorage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == form_) {
+        if (event->type() == QEvent::Show) {
+            if (!restored_)
+                RestoreFormPlacement();
+            savedSinceShown_ = false;
+            applyMinTrackSize();
+        } else if (event->type() == QEvent::Hide && !event->spontaneous() && restored_) {
+            // A window the program hides (a close) hands its values to the store; one the
+            // window manager hides (minimised) does not.
+            SaveFormPlacement();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FormStorage::applyMinTrackSize()
+{
+    if (!form_ || minTrackSize_.isEmpty())
+        return;
+    const QSize frame = form_->frameGeometry().size() - form_->geometry().size();
+    form_->setMinimumSize(minTrackSize_ - frame);
+}
+
+void FormStorage::RestoreFormPlacement()
+{
+    if (!form_)
+        return;
+    restored_ = true;
+    const QString g = group();
+
+    for (const QString& prop : storedProps_) {
+        const QString componentName = prop.section(QLatin1Char('.'), 0, 0);
+        const QString property = prop.section(QLatin1Char('.'), 1);
+        QWidget* w = component(form_, componentName);
+        if (!w || !storage_->ValueStored(g, prop))
+            continue;
+        if (property == QLatin1String("Text")) {
+            const QString text = storage_->ReadString(g, prop, {});
+            if (auto* edit = qobject_cast<QLineEdit*>(w))
+                edit->setText(text);
+            else if (auto* combo = qobject_cast<QComboBox*>(w))
+                combo->setCurrentText(text);
+            else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+                memo->setPlainText(text);
+        } else if (property == QLatin1String("ItemIndex")) {
+            if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                const int index = storage_->ReadInteger(g, prop, combo->currentIndex());
+                if (index >= -1 && index < combo->count())
+                    combo->setCurrentIndex(index);
+            }
+        } else if (property == QLatin1String("Checked")) {
+            if (auto* button = qobject_cast<QAbstractButton*>(w))
+                button->setChecked(storage_->ReadBoolean(g, prop, button->isChecked()));
+        } else if (property == QLatin1String("Value")) {
+            if (auto* spin = qobject_cast<QSpinBox*>(w))
+                spin->setValue(storage_->ReadInteger(g, prop, spin->value()));
+        } else if (property == QLatin1String("Visible")) {
+            w->setVisible(storage_->ReadBoolean(g, prop, !w->isHidden()));
+        }
+    }
+
+    // The placement applies only when it was stored at this screen density and the
+    // stored rectangle lies on a screen.
+    if (storage_->ReadInteger(g, kPixelsPerInch, -1) != pixelsPerInch(form_))
+        return;
+    QRect rect = form_->geometry();
+    if (placement_.size) {
+        rect.setWidth(storage_->ReadInteger(g, kWidth, rect.width()));
+        rect.setHeight(storage_->ReadInteger(g, kHeight, rect.height()));
+    }
+    if (placement_.location)
+        rect.moveTopLeft(QPoint(storage_->ReadInteger(g, kLeft, form_->x()),
+                                storage_->ReadInteger(g, kTop, form_->y())));
+    if (!liesOnAScreen(rect))
+        return;
+    if (placement_.size)
+        form_->resize(rect.size());
+    if (placement_.location)
+        form_->move(rect.topLeft());
+    if (placement_.state) {
+        switch (storage_->ReadInteger(g, kWindowState, 0)) {
+        case 1: form_->setWindowState(form_->windowState() | Qt::WindowMinimized); break;
+        case 2: form_->setWindowState(form_->windowState() | Qt::WindowMaximized); break;
+        default: break;
+        }
+    }
+}
+
+void FormStorage::SaveFormPlacement()
+{
+    if (!form_)
+        return;
+    savedSinceShown_ = true;
+    const QString g = group();
+
+    storage_->WriteInteger(g, kPixelsPerInch, pixelsPerInch(form_));
+    if (placement_.state) {
+        const Qt::WindowStates s = form_->windowState();
+        storage_->WriteInteger(g, kWindowState,
+                               s & Qt::WindowMinimized ? 1 : (s & Qt::WindowMaximized ? 2 : 0));
+    }
+    // The normal (restored) rectangle, so that a maximised window comes back at its size.
+    const QRect normal = form_->isMaximized() || form_->isMinimized() ? form_->normalGeometry()
+                                                                      : QRect(form_->pos(), form_->size());
+    if (placement_.location) {
+        storage_->WriteInteger(g, kLeft, normal.x());
+        storage_->WriteInteger(g, kTop, normal.y());
+    }
+    if (placement_.size) {
+        storage_->WriteInteger(g, kWidth, normal.width());
+        storage_->WriteInteger(g, kHeight, normal.height());
+    }
+
+    for (const QString& prop : storedProps_) {
+        const QString componentName = prop.section(QLatin1Char('.'), 0, 0);
+        const QString property = prop.section(QLatin1Char('.'), 1);
+        QWidget* w = component(form_, componentName);
+        if (!w)
+            continue;
+        if (property == QLatin1String("Text")) {
+            if (auto* edit = qobject_cast<QLineEdit*>(w))
+                storage_->WriteString(g, prop, edit->text());
+            else if (auto* combo = qobject_cast<QComboBox*>(w))
+                storage_->WriteString(g, prop, combo->currentText());
+            else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+                storage_->WriteString(g, prop, memo->toPlainText());
+        } else if (property == QLatin1String("ItemIndex")) {
+            if (auto* combo = qobject_cast<QComboBox*>(w))
+                storage_->WriteInteger(g, prop, combo->currentIndex());
+        } else if (property == QLatin1String("Checked")) {
+            if (auto* button = qobject_cast<QAbstractButton*>(w))
+                storage_->WriteBoolean(g, prop, button->isChecked());
+        } else if (property == QLatin1String("Value")) {
+            if (auto* spin = qobject_cast<QSpinBox*>(w))
+                storage_->WriteInteger(g, prop, spin->value());
+        } else if (property == QLatin1String("Visible")) {
+            storage_->WriteBoolean(g, prop, !w->isHidden());
+        }
+    }
+}
