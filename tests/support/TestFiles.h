@@ -23,7 +23,8 @@ private:
 QByteArray ReadFileBytes(const QString& path);
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
 
-// tests/data/<name>, and ../shared/fixtures/<name> (for example "bir/zaloguj.bin").
+// tests/data/<name>; the recorded answers of the live services are tests/data/bir/ and
+// tests/data/vies/ (FixturePath("bir/zaloguj.bin")), described in tests/data/FIXTURES.md.
 QString TestDataPath(const QString& name);
 QString FixturePath(const QString& name);
 QByteArray Fixture(const QString& name);
