@@ -71,8 +71,8 @@ public:
 
     // Parses the bytes (UTF-8 when the text declares no encoding and has no byte-order
     // mark). Raises EXmlError on markup it cannot parse and on text outside the markup
-    // that is not blank. A text of blanks, comments or processing instructions only gives
-    // a document without a document element.
+    // that is not blank. A text of blanks, comments or processing instructions only (the
+    // empty text included) gives a document without a document element.
     static std::unique_ptr<XmlDocument> LoadFromBytes(const QByteArray& bytes);
 
     // The first child of the document that is an element; null when there is none.
@@ -94,6 +94,6 @@ private:
 };
 
 // The same document re-indented: each element on a line of its own, two spaces per level
-// of nesting, an element holding only text on one line, lines joined by CR LF, no XML
+// of nesting, an element holding only text on one line, lines joined by LF, no XML
 // declaration unless the text had one. Raises EXmlError on text that is not well-formed.
 QString ReindentXMLText(const QString& xmlText);

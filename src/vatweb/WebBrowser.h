@@ -61,9 +61,13 @@ struct ElementLookup {
     }
 };
 
+class QWidget;
+
 class WebBrowser {
 public:
     virtual ~WebBrowser() = default;
+    // The widget that shows the page (null for a browser without one, such as a fake).
+    virtual QWidget* Widget() { return nullptr; }
     // Starts loading `url` and returns without waiting; navNoHistory keeps the page out
     // of the history. Raises EBrowserError when the navigation cannot be started.
     virtual void Navigate(const QString& url, int flags) = 0;
@@ -75,3 +79,6 @@ public:
     // is no document.
     virtual ElementLookup GetElementById(const QString& id) = 0;
 };
+
+// The embedded Chromium browser, as a child widget of `parent`.
+std::unique_ptr<WebBrowser> CreateEmbeddedBrowser(QWidget* parent);
