@@ -1,0 +1,21 @@
+#pragma once
+// The memos of the windows are lists of text lines: the main window's log, the check
+// windows' traces and info memos, the NIP list. These helpers give them the list
+// operations the windows use. An entry whose text holds line breaks (CR LF, CR or LF)
+// shows as several lines, as one added entry always did.
+
+#include <QString>
+#include <QStringList>
+
+class QPlainTextEdit;
+
+// Appends `entry` as the new last line (or lines).
+void MemoAdd(QPlainTextEdit* memo, const QString& entry);
+// Replaces every line by `text`.
+void MemoSetText(QPlainTextEdit* memo, const QString& text);
+// Removes every line.
+void MemoClear(QPlainTextEdit* memo);
+// The lines, without an empty last line.
+QStringList MemoLines(const QPlainTextEdit* memo);
+// Replaces line `index`; an index beyond the end changes nothing.
+void MemoSetLine(QPlainTextEdit* memo, int index, const QString& line);
