@@ -44,7 +44,8 @@ public:
     // are removed from every line.
     std::function<void(QStringList& headers)> OnPreparedHeaders;
     // Called for the server's certificate; the certificate is accepted when the hook sets
-    // `validate` to true. Without a hook, certificates are verified as usual.
+    // `validate` to true, and then neither its chain nor its host name is checked. Without
+    // a hook, certificates are verified as usual.
     std::function<void(const HttpCertificate& certificate, bool& validate)> OnCertificateValidate;
 
     struct Response {
@@ -52,12 +53,15 @@ public:
         QByteArray body;
     };
     // Posts `body` to `url` with the given content type and returns the status and body.
-    // Raises EHttpError when the post fails.
-    Response Post(const QString& url, const QByteArray& contentType, const QByteArray& body);
+    // `extraHeaders` ("Name: value") are sent after the content type and the user agent.
+    // Raises EHttpError when the post fails; an error raised by a hook passes on.
+    Response Post(const QString& url, const QByteArray& contentType, const QByteArray& body,
+                  const QStringList& extraHeaders = {});
 
     // Drops the connection, when one is open; errors are not reported.
     void Close();
 
 private:
+    struct Transfer;
     void* curl_ = nullptr;
 };

@@ -19,7 +19,7 @@ struct RecordedRequest {
     QByteArray method;   // "POST", "GET"
     QByteArray path;     // "/wsBIR/UslugaBIRzewnPubl.svc"
     QByteArray version;  // "HTTP/1.0"
-    HeaderList headers;  // in the order received
+    HeaderList headers;  // by name as the server library sorts them; one name's repeats in the order received
     QByteArray body;
 
     // The first header of this name (case-insensitive); empty when absent.
@@ -35,6 +35,8 @@ struct CannedResponse {
     int delayMs = 0;             // wait before answering
     bool stall = false;          // accept the request and never answer (until the server stops)
     qint64 repeatBodyTo = 0;     // > 0: send `body` repeated until this many bytes went out
+    bool withoutLength = false;  // with repeatBodyTo: no Content-Length; the end of the
+                                 // answer is the closing of the connection
 };
 
 class LoopbackServer {
