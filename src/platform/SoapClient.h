@@ -34,7 +34,9 @@ public:
     SoapVersion SOAPVersion = SoapVersion::SOAP_v1_1;
     QString Encoding = QStringLiteral("utf-8");
     SoapResponseType ExpectedResponseType = SoapResponseType::srtSOAPMessage;
-    QString SOAPAction;  // empty: no action parameter and no SOAPAction header
+    // Empty: no action parameter and no SOAPAction header. Otherwise SOAP 1.1 sends it in a
+    // SOAPAction header, SOAP 1.2 as the content type's action parameter.
+    QString SOAPAction;
     HttpsClient* HTTPClient = nullptr;
     QString URL;
 
@@ -55,9 +57,12 @@ public:
     //    (srtStream) and not parsed;
     //  - otherwise, with ExpectedResponseType srtStream, the answer is kept as bytes
     //    (srtStream); with any other expected type the body is parsed (srtXMLDocument,
-    //    or srtSOAPMessage), and a body that is not well-formed raises EXmlError;
+    //    or srtSOAPMessage), and a body that is not well-formed raises EXmlError and
+    //    stays kept as bytes (srtStream); an empty body gives a document without an
+    //    element;
     //  - when the post itself fails, the transport's EHttpError passes on, with the
     //    status 0, srtNone and no body.
+    // Raises ESoapError without sending when no HTTPClient is set or no request is loaded.
     void SendMessage();
 
     int HTTPStatusCode() const { return status_; }
