@@ -174,9 +174,10 @@ HttpsClient::Response HttpsClient::Post(const QString& url, const QByteArray& co
         throw EHttpError(QStringLiteral("Cannot post to %1: the HTTP library cannot start").arg(url));
     curl_easy_reset(curl);
 
+    // libcurl adds Host and Content-Length, which follow from the address and the body.
     QStringList lines;
     lines << QStringLiteral("Content-Type: ") + QString::fromLatin1(contentType)
-          << QStringLiteral("User-Agent: ") + UserAgent;
+          << QStringLiteral("User-Agent: ") + UserAgent << QStringLiteral("Accept: */*");
     lines << extraHeaders;
     if (OnPreparedHeaders)
         OnPreparedHeaders(lines);

@@ -118,6 +118,7 @@ TEST(HttpsClient, HeadersHookAddsLinesWithoutLineBreaks)
 
     EXPECT_TRUE(seen.contains(QStringLiteral("Content-Type: text/xml; charset=utf-8"))) << seen.join('|').toStdString();
     EXPECT_TRUE(seen.contains(QStringLiteral("User-Agent: Agent\r\nX-Agent-Injected: 1")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Accept: */*")));
     const RecordedRequest r = server.requests().at(0);
     EXPECT_EQ(r.header("sid"), "abcX-Injected: 1");
     EXPECT_EQ(r.header("X-Second"), "value");
@@ -177,6 +178,15 @@ TEST(HttpsClient, CertificateHookDecides)
         ASSERT_EQ(server.requests().size(), 1u);
         EXPECT_EQ(server.requests()[0].version, "HTTP/1.0");
         EXPECT_EQ(server.requests()[0].header("User-Agent"), "SecureBlackbox");
+        // The server would speak TLS 1.3; the client stops at 1.2. An address gives no SNI.
+        EXPECT_EQ(server.requests()[0].tlsVersion, "TLSv1.2");
+        EXPECT_EQ(server.requests()[0].serverName, "");
+
+        // A host name is sent as the server name.
+        const QString byName = QStringLiteral("https://localhost:%1/tls").arg(server.port());
+        EXPECT_EQ(client.Post(byName, kXml, "<a/>").status, 200);
+        ASSERT_EQ(server.requests().size(), 2u);
+        EXPECT_EQ(server.requests()[1].serverName, "localhost");
     }
     server.clearRequests();
 

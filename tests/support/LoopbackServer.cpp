@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <openssl/evp.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -124,6 +125,11 @@ void LoopbackServer::Impl::Serve(const httplib::Request& req, httplib::Response&
         recorded.headers.append({ToBytes(name), ToBytes(value)});
     }
     recorded.body = ToBytes(req.body);
+    if (req.ssl) {
+        recorded.tlsVersion = SSL_get_version(req.ssl);
+        if (const char* name = SSL_get_servername(req.ssl, TLSEXT_NAMETYPE_host_name))
+            recorded.serverName = name;
+    }
 
     CannedResponse answer;
     std::function<CannedResponse(const RecordedRequest&)> h;

@@ -21,6 +21,8 @@ struct RecordedRequest {
     QByteArray version;  // "HTTP/1.0"
     HeaderList headers;  // by name as the server library sorts them; one name's repeats in the order received
     QByteArray body;
+    QByteArray tlsVersion;  // HTTPS: the protocol agreed on ("TLSv1.2"); empty over HTTP
+    QByteArray serverName;  // HTTPS: the host name the client asked for (SNI); empty when none
 
     // The first header of this name (case-insensitive); empty when absent.
     QByteArray header(const QByteArray& name) const;
