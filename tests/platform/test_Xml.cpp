@@ -46,8 +46,12 @@ TEST(Xml, FindNodeMatchesTheExactQualifiedNameAmongDirectChildren)
     EXPECT_EQ(root.NamespaceURI(), QStringLiteral("urn:soap"));
 
     auto id = [](const XmlNode& n) {
-        return n.IsNull() ? QStringLiteral("none")
-                          : QString::fromUtf8(reinterpret_cast<const char*>(xmlGetProp(n.Handle(), BAD_CAST "id")));
+        if (n.IsNull())
+            return QStringLiteral("none");
+        xmlChar* value = xmlGetProp(n.Handle(), BAD_CAST "id");
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value));
+        xmlFree(value);
+        return text;
     };
     struct Case {
         const char* name;
