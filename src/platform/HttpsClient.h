@@ -33,14 +33,17 @@ public:
     HttpsClient(const HttpsClient&) = delete;
     HttpsClient& operator=(const HttpsClient&) = delete;
 
-    // Milliseconds allowed for connecting and for each wait for data.
+    // Milliseconds allowed for connecting (the TLS handshake included) and for each
+    // silence of the connection after it; 0 or less: no limit.
     int SocketTimeout = 60000;
     QString UserAgent = QStringLiteral("SecureBlackbox");
     // The most bytes of an answer that are read; a longer answer fails with EHttpError.
     qint64 MaxResponseSize = 64LL * 1024 * 1024;
 
     // Called as each request's headers are prepared, with the header lines about to be
-    // sent ("Name: value"); the hook may add lines. CR and LF never reach the wire: they
+    // sent ("Name: value": the content type, the user agent, Accept, and the extra
+    // headers; Host and Content-Length follow from the address and the body and are
+    // added afterwards); the hook may add lines. CR and LF never reach the wire: they
     // are removed from every line.
     std::function<void(QStringList& headers)> OnPreparedHeaders;
     // Called for the server's certificate; the certificate is accepted when the hook sets
