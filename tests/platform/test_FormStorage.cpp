@@ -1,2 +1,146 @@
+// The form storage: values of a window kept in an INI or XML file between runs, applied at
+// the first showing, taken when the window closes, written whole when the store goes.
+
 #include <gtest/gtest.h>
-TEST(FormStorage, Placeholder) { SUCCEED(); }
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+
+#include <memory>
+
+#include "platform/FormStorage.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+// A small window with one component of each stored kind.
+struct Window : QDialog {
+    Window()
+    {
+        setObjectName("Form_Test");
+        spin = new QSpinBox(this);
+        spin->setObjectName("ed_for");
+        spin->setRange(1, 100);
+        spin->setValue(10);
+        edit = new QLineEdit("default", this);
+        edit->setObjectName("ed_WWW");
+        trace = new QPlainTextEdit(this);
+        trace->setObjectName("MemoTrace");
+        trace->hide();
+        check = new QCheckBox(this);
+        check->setObjectName("chb_Message");
+    }
+    QSpinBox* spin;
+    QLineEdit* edit;
+    QPlainTextEdit* trace;
+    QCheckBox* check;
+};
+
+const QStringList kProps = {"ed_for.Value", "ed_WWW.Text", "MemoTrace.Visible", "chb_Message.Checked"};
+
+// One run: a window with its store and form storage; `act` runs while it is shown.
+template <class Fn>
+void run(const QString& file, FormPlacement placement, Fn&& act, bool show = true)
+{
+    AppIniFileStorage store(file);
+    Window w;
+    {
+        FormStorage storage(&w, &store, kProps, placement);
+        if (show) {
+            w.show();
+            act(w);
+            w.close();
+        }
+    }
+}
+
+TEST(IniFormStorage, KeepsPropertiesAndPlacementInTheWindowsSection)
+{
+    TempDir dir;
+    const QString file = dir.file("Test.ini");
+    run(file, FormPlacement{false, true, true}, [](Window& w) {
+        w.spin->setValue(42);
+        w.edit->setText("http://127.0.0.1:8/page");
+        w.trace->show();
+        w.check->setChecked(true);
+        w.resize(640, 480);
+        w.move(20, 30);
+    });
+
+    const QString text = QString::fromUtf8(ReadFileBytes(file));
+    EXPECT_TRUE(text.startsWith("[Form_Test]\n")) << text.toStdString();
+    for (const char* line : {"ed_for.Value=42\n", "ed_WWW.Text=http://127.0.0.1:8/page\n",
+                             "MemoTrace.Visible=True\n", "chb_Message.Checked=True\n", "Width=640\n", "Left=20\n"})
+        EXPECT_TRUE(text.contains(line)) << line;
+    EXPECT_FALSE(text.contains("WindowState")) << "the state is not kept for this window";
+
+    AppIniFileStorage store(file);
+    Window w;
+    FormStorage storage(&w, &store, kProps, FormPlacement{false, true, true});
+    EXPECT_EQ(w.spin->value(), 10) << "nothing applied before the first showing";
+    w.show();
+    EXPECT_EQ(w.spin->value(), 42);
+    EXPECT_EQ(w.edit->text(), "http://127.0.0.1:8/page");
+    EXPECT_TRUE(w.trace->isVisible());
+    EXPECT_TRUE(w.check->isChecked());
+    EXPECT_EQ(w.size(), QSize(640, 480));
+    EXPECT_EQ(w.pos(), QPoint(20, 30));
+}
+
+TEST(IniFormStorage, AWindowNeverShownWritesNothing)
+{
+    TempDir dir;
+    const QString file = dir.file("Test.ini");
+    const QByteArray stored = "[Form_Test]\ned_for.Value=7\n";
+    WriteFileBytes(file, stored);
+    run(file, FormPlacement{}, [](Window&) {}, /*show=*/false);
+    EXPECT_EQ(ReadFileBytes(file), stored);
+}
+
+TEST(IniFormStorage, KeepsOtherSectionsAndReadsBrokenFilesAsEmpty)
+{
+    TempDir dir;
+    const QString file = dir.file("Test.ini");
+    WriteFileBytes(file, "[Other]\nkey=value\n\n[Form_Test]\ned_for.Value=not a number\n");
+    run(file, FormPlacement{}, [](Window& w) { EXPECT_EQ(w.spin->value(), 10); });
+    const QString text = QString::fromUtf8(ReadFileBytes(file));
+    EXPECT_TRUE(text.startsWith("[Other]\nkey=value\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("ed_for.Value=10\n"));
+
+    WriteFileBytes(file, "garbage without a section\n\x01\x02");
+    run(file, FormPlacement{}, [](Window& w) { EXPECT_EQ(w.edit->text(), "default"); });
+    EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(file)).startsWith("[Form_Test]\n"));
+}
+
+TEST(XmlFormStorage, ReplacesCharactersANameMayNotHold)
+{
+    TempDir dir;
+    const QString file = dir.file("Test.xml");
+    {
+        AppXMLFileStorage store(file, "Configuration");
+        store.WriteString("Form Test", "1st value", "a<b&c");
+    }
+    const QString text = QString::fromUtf8(ReadFileBytes(file));
+    EXPECT_TRUE(text.contains("<Form_Test>")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<_st_value>a&lt;b&amp;c</_st_value>")) << text.toStdString();
+    AppXMLFileStorage again(file, "Configuration");
+    EXPECT_EQ(again.ReadString("Form Test", "1st value", ""), "a<b&c");
+}
+
+TEST(XmlFormStorage, AFailedWriteLeavesTheOldFileWhole)
+{
+    TempDir dir;
+    const QString file = dir.file("sub/Test.xml");  // the folder does not exist: nothing can be written
+    {
+        AppXMLFileStorage store(file, "Configuration");
+        store.WriteString("G", "n", "v");
+        EXPECT_FALSE(store.Flush());
+    }
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+}  // namespace
