@@ -216,7 +216,7 @@ HttpsClient::Response HttpsClient::Post(const QString& url, const QByteArray& co
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     if (timeoutMs > 0) {
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-        // The no-data time-out is checked on libcurl's progress calls (at least one a
+        // The no-data time-out is checked on libcurl's progress calls (at least once a
         // second). libcurl's own low-speed limit is not used: it averages over several
         // seconds, so a silence would be noticed seconds late.
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -249,7 +249,7 @@ HttpsClient::Response HttpsClient::Post(const QString& url, const QByteArray& co
     if (transfer.hookError)
         std::rethrow_exception(transfer.hookError);
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        throw EHttpError(QStringLiteral("The answer from %1 is larger than %2 bytes; it was not read")
+        throw EHttpError(QStringLiteral("Cannot post to %1: the answer is larger than %2 bytes")
                              .arg(url)
                              .arg(MaxResponseSize));
     if (code != CURLE_OK) {
