@@ -76,7 +76,8 @@ private:
 xmlDocPtr Parse(const QByteArray& bytes, int extraOptions, bool allowNoElement)
 {
     ErrorCapture errors;
-    if (bytes.isEmpty()) {
+    // A byte-order mark alone is an empty text (the parser reads a mark only before markup).
+    if (bytes.isEmpty() || bytes == "\xEF\xBB\xBF" || bytes == "\xFF\xFE" || bytes == "\xFE\xFF") {
         if (allowNoElement)
             return xmlNewDoc(BAD_CAST "1.0");
         throw EXmlError(QStringLiteral("XML error: the document is empty"));

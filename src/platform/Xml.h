@@ -54,7 +54,8 @@ public:
     // reference ("&name;"); child elements' text is not included; not trimmed.
     QString XMLElementText() const;
 
-    // The element and its subtree as XML text in UTF-8.
+    // The element and its subtree as XML text in UTF-8. Canonical XML has no form for an
+    // entity reference left unexpanded: xcmCanon raises EXmlError on one.
     QByteArray GetOuterXMLCanonical(CanonicalMode mode) const;
 
     _xmlNode* Handle() const { return node_; }

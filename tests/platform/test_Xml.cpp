@@ -190,6 +190,9 @@ TEST(Xml, DocumentsWithoutAnElement)
         "<?xml version=\"1.0\"?>",
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!-- c --> <?pi data?>\n",
         "\xEF\xBB\xBF<!-- after a BOM -->",
+        "\xEF\xBB\xBF",
+        "\xFF\xFE",
+        QByteArray("\xFF\xFE \0\n\0", 6),
     };
     for (const QByteArray& bytes : noElement) {
         SCOPED_TRACE(bytes.constData());
