@@ -396,6 +396,8 @@ TEST_F(BrowserTest, AHandleTakenWhileTheNextPageLoadsRaisesOnceThatPageIsShown)
 TEST_F(BrowserTest, SelectAllAndCutMoveTheFieldToTheClipboard)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
+    // The operator's field, when the window is active.
+    QWidget* const focused = QApplication::focusWidget();
     for (const char* nip : {"5260001252", "1111111111"}) {
         SCOPED_TRACE(nip);
         clipboard->setText(QStringLiteral("przed"));
@@ -409,7 +411,8 @@ TEST_F(BrowserTest, SelectAllAndCutMoveTheFieldToTheClipboard)
         EXPECT_EQ(field->value(), Text(""));
     }
     // The page was edited without taking the operator's keyboard focus.
-    EXPECT_EQ(QApplication::focusWidget(), operatorField);
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+    EXPECT_FALSE(browser->View()->hasFocus());
 }
 
 TEST_F(BrowserTest, CutWithoutASelectionChangesNothing)
