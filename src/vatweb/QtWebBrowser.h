@@ -8,8 +8,9 @@
 // a renderer that hangs raises an error instead of hanging the program.
 //
 // Elements found by GetElementById are kept in a table on the page side; a handle refers
-// to the same DOM node until another page starts loading into the browser. A handle used
-// after that raises EBrowserError.
+// to the same DOM node until another page starts loading into the browser (a handle taken
+// while that page loads: until it is shown). A handle used after that raises
+// EBrowserError.
 
 #include <memory>
 
