@@ -1,0 +1,498 @@
+#include "vies/ZizeZEReu.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QValidator>
+
+#include "common/Memo.h"
+#include "platform/Application.h"
+#include "platform/FormStorage.h"
+#include "platform/Paths.h"
+#include "platform/SoapClient.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "vies/CheckVat.h"
+
+TForm_CheckNIPeu* Form_CheckNIPeu = nullptr;
+
+namespace {
+const QString kBoxCaption = QStringLiteral("Potwierdzenie numeru VAT (VIES)");
+const QString kSendFailed = QStringLiteral("Błąd wysłania zapytania:\r");
+
+const int kWidth = 431;
+const int kHeightTop = 94;
+const int kHeightWithTrace = 300;
+const int kCountryCodeTypedLength = 2;
+const int kAnswerNotRead = 1;
+
+const char* const kCountries[] = {
+    "AT-Austria",     "BE-Belgia",    "BG-Bułgaria",   "CY-Cypr",          "CZ-Czechy",
+    "DE-Niemcy",      "DK-Dania",     "EE-Estonia",    "EL-Grecja",        "ES-Hiszpania",
+    "FI-Finlandia",   "FR-Francja ",  "GB-Wielka Brytania", "HR-Chorwacja ", "HU-Węgry",
+    "IE-Irlandia",    "IT-Włochy",    "LT-Litwa",      "LU-Luksemburg",    "LV-Łotwa",
+    "MT-Malta",       "NL-Holandia",  "PL-Polska",     "PT-Portugalia",    "RO-Rumunia",
+    "SE-Szwecja",     "SI-Słowenia",  "SK-Słowacja",
+};
+
+// Indexed by 1 minus the result code.
+const char* const kAnswers[] = {
+    "Płatnik zarejestrowany (ok)", "brak odczytu",  "Płatnik NIE zarejestrowany",
+    "Błąd połączenia/serwera",     "Inny błąd ...", "Błędny numer NIP",
+};
+
+// Lets the operator type at most `max` characters, while a longer text that the program
+// or the list put into the field shows in full and can still be shortened.
+class TypedLengthValidator : public QValidator {
+public:
+    TypedLengthValidator(QLineEdit* edit, int max) : QValidator(edit), edit_(edit), max_(max) {}
+
+    State validate(QString& input, int&) const override
+    {
+        if (input.size() <= max_)
+            return Acceptable;
+        // Longer than the limit: only a deletion from the current text is let through.
+        const QString current = edit_->text();
+        if (input.size() >= current.size())
+            return Invalid;
+        qsizetype prefix = 0;
+        while (prefix < input.size() && input[prefix] == current[prefix])
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < input.size() - prefix &&
+               input[input.size() - 1 - suffix] == current[current.size() - 1 - suffix])
+            ++suffix;
+        return prefix + suffix == input.size() ? Acceptable : Invalid;
+    }
+
+private:
+    QLineEdit* edit_;
+    int max_;
+};
+
+void place(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(left, top, width, height);
+}
+
+// A label's width grows with its text, so that a wider fallback font does not clip it.
+void placeLabel(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(left, top, qMax(width, widget->sizeHint().width()), qMax(height, widget->sizeHint().height()));
+}
+
+void setBoldFont(QWidget* widget)
+{
+    QFont font = widget->font();
+    font.setBold(true);
+    widget->setFont(font);
+}
+
+// A panel whose bevel shows on its left and top edges only.
+QFrame* makePanel(QWidget* parent, const QString& name)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setAccessibleName(name);
+    panel->setStyleSheet(QStringLiteral("QFrame#%1 { border-left: 1px solid palette(light); "
+                                        "border-top: 1px solid palette(light); }")
+                             .arg(name));
+    return panel;
+}
+
+// Shows the answer list again when a check ends, on every path out of it.
+class ShowAnswerOnExit {
+public:
+    explicit ShowAnswerOnExit(QComboBox* answer) : answer_(answer) {}
+    ~ShowAnswerOnExit() { answer_->show(); }
+    ShowAnswerOnExit(const ShowAnswerOnExit&) = delete;
+    ShowAnswerOnExit& operator=(const ShowAnswerOnExit&) = delete;
+
+private:
+    QComboBox* answer_;
+};
+
+QString errorMessage(const std::exception& e)
+{
+    if (const auto* ours = dynamic_cast<const Exception*>(&e))
+        return ours->Message();
+    return QString::fromUtf8(e.what());
+}
+}  // namespace
+
+QString OpisStatusuEU(int status)
+{
+    switch (status) {
+    case 1: return QStringLiteral("zarejestrowany");
+    case 0: return QStringLiteral("nie zweryfikowano");
+    case -1: return QStringLiteral("nie zarejestrowany");
+    case -2: return QStringLiteral("błąd odpowiedzi");
+    case -3: return QStringLiteral("nieznany błąd");
+    case -4: return QStringLiteral("błędny numer NIP");
+    default: return QStringLiteral("błędny numer statusu");
+    }
+}
+
+QString OczyscNumerVAT(const QString& text)
+{
+    QString cleaned;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z'))
+            cleaned += c;
+    }
+    return cleaned;
+}
+
+QString ViesSettingsFileName()
+{
+    return QDir(UserConfigDir()).filePath(QStringLiteral("PotwierdzenieVIES.ini"));
+}
+
+TForm_CheckNIPeu::TForm_CheckNIPeu(QWidget* parent) : QDialog(parent), ServiceURL(kViesCheckVatUrl)
+{
+    setObjectName(QStringLiteral("Form_CheckNIPeu"));
+    setWindowTitle(QStringLiteral("Komisja Europejska - Potwierdzenie numeru VAT (VIES)"));
+    // A dialog frame: fixed size, a close box, no minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+    ElHTTPSClient.OnCertificateValidate = [this](const HttpCertificate& certificate, bool& validate) {
+        ElHTTPSClientCertificateValidate(certificate, validate);
+    };
+
+    PanelTop = makePanel(this, QStringLiteral("PanelTop"));
+    place(PanelTop, 0, 0, kWidth, kHeightTop);
+
+    button_checkVAT = new QPushButton(QStringLiteral("Sprawdź"), PanelTop);
+    button_checkVAT->setObjectName(QStringLiteral("button_checkVAT"));
+    button_checkVAT->setDefault(true);
+    place(button_checkVAT, 343, 13, 81, 25);
+
+    cb_Odpowiedz = new QComboBox(PanelTop);
+    cb_Odpowiedz->setObjectName(QStringLiteral("cb_Odpowiedz"));
+    for (const char* answer : kAnswers)
+        cb_Odpowiedz->addItem(QString::fromUtf8(answer));
+    cb_Odpowiedz->setCurrentIndex(kAnswerNotRead);
+    cb_Odpowiedz->setEnabled(false);
+    {
+        // A display only: disabled, yet its text is drawn as in an enabled list.
+        QPalette palette = cb_Odpowiedz->palette();
+        for (const QPalette::ColorRole role :
+             {QPalette::Text, QPalette::ButtonText, QPalette::WindowText, QPalette::Base, QPalette::Button})
+            palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+        cb_Odpowiedz->setPalette(palette);
+    }
+    place(cb_Odpowiedz, 9, 62, 217, 22);
+
+    Label2 = new QLabel(QStringLiteral("Uzyskana odpowiedź"), PanelTop);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setBuddy(cb_Odpowiedz);
+    placeLabel(Label2, 8, 44, 100, 13);
+
+    ed_CountryCode = new QComboBox(PanelTop);
+    ed_CountryCode->setObjectName(QStringLiteral("ed_CountryCode"));
+    ed_CountryCode->setEditable(true);
+    ed_CountryCode->setInsertPolicy(QComboBox::NoInsert);
+    ed_CountryCode->setCompleter(nullptr);
+    for (const char* country : kCountries)
+        ed_CountryCode->addItem(QString::fromUtf8(country));
+    ed_CountryCode->setValidator(new TypedLengthValidator(ed_CountryCode->lineEdit(), kCountryCodeTypedLength));
+    ed_CountryCode->setCurrentIndex(ed_CountryCode->findText(QStringLiteral("PL-Polska")));
+    place(ed_CountryCode, 8, 17, 133, 21);
+
+    ed_NIP = new QLineEdit(PanelTop);
+    ed_NIP->setObjectName(QStringLiteral("ed_NIP"));
+    {
+        QPalette palette = ed_NIP->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+        ed_NIP->setPalette(palette);
+    }
+    place(ed_NIP, 150, 17, 162, 21);
+
+    ed_NIP_EditLabel = new QLabel(QStringLiteral("NIP"), PanelTop);
+    ed_NIP_EditLabel->setObjectName(QStringLiteral("ed_NIP_EditLabel"));
+    setBoldFont(ed_NIP_EditLabel);
+    ed_NIP_EditLabel->setBuddy(ed_NIP);
+    placeLabel(ed_NIP_EditLabel, 150, 1, 20, 13);
+
+    Label1 = new QLabel(QStringLiteral("Kod kraju"), PanelTop);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    setBoldFont(Label1);
+    Label1->setBuddy(ed_CountryCode);
+    placeLabel(Label1, 9, 1, 54, 13);
+
+    PanelTrace = makePanel(this, QStringLiteral("PanelTrace"));
+    place(PanelTrace, 0, kHeightTop, kWidth, kHeightWithTrace - kHeightTop);
+    PanelTrace->hide();
+
+    JvAppIniFileStorageVIES = std::make_unique<AppIniFileStorage>(ViesSettingsFileName());
+    // The window's location and two properties; its size follows its panels, so the size
+    // is not kept, nor the state of a window that cannot be minimised or maximised.
+    JvFormStorageMF = std::make_unique<FormStorage>(
+        this, JvAppIniFileStorageVIES.get(),
+        QStringList{QStringLiteral("PanelTrace.Visible"), QStringLiteral("chb_Message.Checked")},
+        FormPlacement{false, false, true});
+
+    Memo_Res = new QPlainTextEdit(PanelTrace);
+    Memo_Res->setObjectName(QStringLiteral("Memo_Res"));
+    Memo_Res->setAccessibleName(QStringLiteral("Memo_Res"));
+    Memo_Res->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoSetText(Memo_Res, QStringLiteral("Result:"));
+    place(Memo_Res, 6, 6, 419, 194);
+
+    sb_Trace = new QToolButton(PanelTop);
+    sb_Trace->setObjectName(QStringLiteral("sb_Trace"));
+    sb_Trace->setText(QStringLiteral("Un/Trace"));
+    sb_Trace->setToolTip(QStringLiteral("Otwiera okienko ze śledzeniem przebiegu weryfikacji"));
+    sb_Trace->setFocusPolicy(Qt::NoFocus);
+    place(sb_Trace, 370, 69, 55, 19);
+
+    chb_Message = new QCheckBox(QStringLiteral("Komunikuj"), PanelTop);
+    chb_Message->setObjectName(QStringLiteral("chb_Message"));
+    placeLabel(chb_Message, 252, 64, 77, 17);
+
+    setTabOrder(ed_CountryCode, ed_NIP);
+    setTabOrder(ed_NIP, button_checkVAT);
+    setTabOrder(button_checkVAT, cb_Odpowiedz);
+    setTabOrder(cb_Odpowiedz, chb_Message);
+    setTabOrder(chb_Message, Memo_Res);
+
+    ConnectHandler(button_checkVAT, &QPushButton::clicked, this, &TForm_CheckNIPeu::button_checkVATClick);
+    ConnectHandler(sb_Trace, &QToolButton::clicked, this, &TForm_CheckNIPeu::sb_TraceClick);
+
+    // The window fits the visible panels whenever the trace panel is switched on or off,
+    // by the button or by the stored settings.
+    PanelTrace->installEventFilter(this);
+    fitToPanels();
+}
+
+TForm_CheckNIPeu::~TForm_CheckNIPeu()
+{
+    if (Form_CheckNIPeu == this)
+        Form_CheckNIPeu = nullptr;
+}
+
+void TForm_CheckNIPeu::ElHTTPSClientCertificateValidate(const HttpCertificate&, bool& Validate)
+{
+    Validate = true;
+}
+
+void TForm_CheckNIPeu::button_checkVATClick()
+{
+    const bool Mes = chb_Message->isChecked();
+    const QString kodKraju = ed_CountryCode->currentText().left(kCountryCodeTypedLength);
+    SprawdzNIPeu(kodKraju, ed_NIP->text(), Mes);
+}
+
+void TForm_CheckNIPeu::sb_TraceClick() { PanelTrace->setVisible(PanelTrace->isHidden()); }
+
+bool TForm_CheckNIPeu::Trace() const { return !PanelTrace->isHidden(); }
+
+void TForm_CheckNIPeu::TraceStr(const QString& opis)
+{
+    if (Trace())
+        MemoAdd(Memo_Res, opis);
+}
+
+void TForm_CheckNIPeu::fitToPanels() { setFixedSize(kWidth, Trace() ? kHeightWithTrace : kHeightTop); }
+
+bool TForm_CheckNIPeu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PanelTrace && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        fitToPanels();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm_CheckNIPeu::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        if (shownBefore_) {
+            // Later showings find the window where it was last.
+            setAttribute(Qt::WA_Moved, true);
+        } else if (!testAttribute(Qt::WA_Moved)) {
+            // No stored location was applied: centre over the owner, or else over the
+            // application's active window.
+            QWidget* owner = parentWidget();
+            if (!owner && QApplication::activeWindow() != this)
+                owner = QApplication::activeWindow();
+            adjustPosition(owner);
+            setAttribute(Qt::WA_Moved, true);
+        }
+        shownBefore_ = true;
+    }
+    QDialog::showEvent(event);
+}
+
+void TForm_CheckNIPeu::PokazBladOdpowiedziEU(SoapClient& client)
+{
+    switch (client.ResponseType()) {
+    case SoapResponseType::srtNone:
+        TraceStr(QStringLiteral("ResponseType:srtNone"));
+        break;
+    case SoapResponseType::srtStream:
+        if (Trace()) {
+            TraceStr(QStringLiteral("ResponseType:Stream"));
+            TraceStr(DecodeAnsi(client.ResponseStream()));
+        }
+        break;
+    case SoapResponseType::srtXMLDocument:
+        if (Trace()) {
+            try {
+                TraceStr(QStringLiteral("ResponseType:srtXMLDocument:"));
+                TraceStr(DocumentText(client.ResponseXMLDocument()));
+            } catch (const Exception&) {
+                // The dump ends; what it wrote stays.
+            }
+        }
+        break;
+    case SoapResponseType::srtSOAPMessage:
+        if (Trace()) {
+            TraceStr(QStringLiteral("ResponseType:srtSOAPMessage:"));
+            TraceStr(DocumentText(client.ResponseXMLDocument()));
+        }
+        break;
+    }
+}
+
+int TForm_CheckNIPeu::readAnswer(SoapClient& client, const QString& kodKraju, const QString& NIP, bool Mes)
+{
+    switch (client.ResponseType()) {
+    case SoapResponseType::srtNone:
+        TraceStr(QStringLiteral("ResponseType:srtNone"));
+        return -3;
+    case SoapResponseType::srtStream:
+        TraceStr(QStringLiteral("ResponseType:Stream"));
+        if (Trace())
+            TraceStr(QString::fromUtf8(client.ResponseStream()));
+        return -3;
+    case SoapResponseType::srtSOAPMessage:
+        TraceStr(QStringLiteral("ResponseType:srtSOAPMessage:"));
+        if (Trace())
+            TraceStr(DocumentText(client.ResponseXMLDocument()));
+        return -3;
+    case SoapResponseType::srtXMLDocument:
+        break;
+    }
+
+    TraceStr(QStringLiteral("ResponseType:srtXMLDocument:"));
+    const CheckVatAnswer answer = ReadCheckVatAnswer(client.ResponseXMLDocument());
+    if (answer.reindented)
+        TraceStr(*answer.reindented);
+
+    switch (answer.shape) {
+    case CheckVatAnswer::Shape::Valid:
+        Firma = FirmaFromAnswer(answer.name, answer.address);
+        if (Mes)
+            ui().MessageBox(QStringLiteral("Tak, numer ") + kodKraju + QLatin1Char(' ') + NIP +
+                                QStringLiteral(" jest aktywny\rDla:\r") + DecodeAnsi(Firma),
+                            kBoxCaption, MB_ICONINFORMATION);
+        break;
+    case CheckVatAnswer::Shape::NotValid:
+        if (Mes)
+            ui().MessageBox(QStringLiteral("Niestety, numer ") + kodKraju + QLatin1Char(' ') + NIP +
+                                QStringLiteral(" nie jest aktywnym"),
+                            kBoxCaption, MB_ICONERROR);
+        break;
+    case CheckVatAnswer::Shape::Fault: {
+        const QString F = answer.FaultText();
+        TraceStr(F);
+        if (Mes)
+            ui().ShowMessage(F);
+        break;
+    }
+    case CheckVatAnswer::Shape::IncompleteFault: {
+        const QString text = QStringLiteral("Nieznana odpowiedź serwera ?");
+        if (Mes)
+            ui().ShowMessage(text);
+        TraceStr(text);
+        break;
+    }
+    case CheckVatAnswer::Shape::NoVerdict: {
+        const QString text = QStringLiteral("Nie można zweryfikować numeru NIP ?");
+        TraceStr(text);
+        if (Mes)
+            ui().ShowMessage(text);
+        break;
+    }
+    case CheckVatAnswer::Shape::Unreadable:
+    case CheckVatAnswer::Shape::NoValid:
+        break;
+    }
+    return answer.Result();
+}
+
+int TForm_CheckNIPeu::SprawdzNIPeu(const QString& kodKraju, const QString& NIP, bool Mes)
+{
+    int result = 0;
+    Firma.clear();
+    if (Trace()) {
+        ed_CountryCode->setEditText(kodKraju);
+        ed_NIP->setText(NIP);
+    }
+    cb_Odpowiedz->hide();
+    const ShowAnswerOnExit showAnswer(cb_Odpowiedz);
+    const auto finish = [this](int code) {
+        cb_Odpowiedz->setCurrentIndex(1 - code);
+        return code;
+    };
+    const auto sendFailed = [&](const QString& message) {
+        const QString M = kSendFailed + message;
+        if (Mes)
+            ui().ShowMessage(M);
+        TraceStr(M);
+        return finish(-2);
+    };
+
+    SoapClient client;
+    client.Encoding = QStringLiteral("UTF-16");
+    client.HTTPClient = &ElHTTPSClient;
+    client.SOAPVersion = SoapVersion::SOAP_v1_1;
+
+    const QString cleaned = OczyscNumerVAT(NIP);
+    try {
+        client.LoadMessage(CheckVatRequest(kodKraju, cleaned).toUtf8());
+        // A code with "<" or "&" is never sent: it is markup, or a reference that would
+        // arrive as another text. Two such characters always make the request malformed
+        // (the loader's error); a longer code could form markup that loads.
+        if (kodKraju.contains(QLatin1Char('<')) || kodKraju.contains(QLatin1Char('&')))
+            throw EXmlError(QStringLiteral("Niedozwolone znaki w kodzie kraju: ") + kodKraju);
+    } catch (const std::exception& e) {
+        TraceStr(QStringLiteral("-> checkVat: ") + kodKraju + cleaned);
+        return sendFailed(errorMessage(e));
+    }
+    TraceStr(QStringLiteral("-> checkVat: ") + kodKraju + OczyscNumerVAT(NIP));
+
+    client.ExpectedResponseType = SoapResponseType::srtXMLDocument;
+    {
+        HourglassCursor hourglass;
+        client.URL = ServiceURL;
+        try {
+            client.SendMessage();
+        } catch (const std::exception& e) {
+            hourglass.restore();
+            return sendFailed(errorMessage(e));
+        }
+    }
+
+    TraceStr(QStringLiteral("HTTPStatusCode=%1").arg(client.HTTPStatusCode()));
+    if (client.HTTPStatusCode() != 200) {
+        PokazBladOdpowiedziEU(client);
+        result = -2;
+    } else {
+        result = readAnswer(client, kodKraju, NIP, Mes);
+    }
+    return finish(result);
+}
