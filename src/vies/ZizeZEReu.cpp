@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QValidator>
@@ -52,18 +53,53 @@ const char* const kAnswers[] = {
     "Błąd połączenia/serwera",     "Inny błąd ...", "Błędny numer NIP",
 };
 
+// The edit field of the country list. It tells whether the change under way comes from
+// the operator (a key, an input method, a drop, a paste from its menu or by the middle
+// button) rather than from the program or from picking a list item.
+class CountryCodeEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    bool OperatorEditing() const { return operatorEditing_; }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+        case QEvent::ContextMenu:
+        case QEvent::MouseButtonRelease: {
+            const QScopedValueRollback<bool> editing(operatorEditing_, true);
+            return QLineEdit::event(event);
+        }
+        default:
+            return QLineEdit::event(event);
+        }
+    }
+
+private:
+    bool operatorEditing_ = false;
+};
+
 // Lets the operator type at most `max` characters, while a longer text that the program
 // or the list put into the field shows in full and can still be shortened.
 class TypedLengthValidator : public QValidator {
 public:
-    TypedLengthValidator(QLineEdit* edit, int max) : QValidator(edit), edit_(edit), max_(max) {}
+    TypedLengthValidator(CountryCodeEdit* edit, int max)
+        : QValidator(edit), edit_(edit), current_(edit->text()), max_(max)
+    {
+        // The field already holds the edited text while it is validated, so the text
+        // before the edit is kept here.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { current_ = text; });
+    }
 
     State validate(QString& input, int&) const override
     {
-        if (input.size() <= max_)
+        if (!edit_->OperatorEditing() || input.size() <= max_)
             return Acceptable;
         // Longer than the limit: only a deletion from the current text is let through.
-        const QString current = edit_->text();
+        const QString& current = current_;
         if (input.size() >= current.size())
             return Invalid;
         qsizetype prefix = 0;
@@ -77,7 +113,8 @@ public:
     }
 
 private:
-    QLineEdit* edit_;
+    CountryCodeEdit* edit_;
+    QString current_;
     int max_;
 };
 
@@ -204,12 +241,13 @@ TForm_CheckNIPeu::TForm_CheckNIPeu(QWidget* parent) : QDialog(parent), ServiceUR
 
     ed_CountryCode = new QComboBox(PanelTop);
     ed_CountryCode->setObjectName(QStringLiteral("ed_CountryCode"));
-    ed_CountryCode->setEditable(true);
+    auto* countryCodeEdit = new CountryCodeEdit(ed_CountryCode);
+    ed_CountryCode->setLineEdit(countryCodeEdit);
     ed_CountryCode->setInsertPolicy(QComboBox::NoInsert);
     ed_CountryCode->setCompleter(nullptr);
     for (const char* country : kCountries)
         ed_CountryCode->addItem(QString::fromUtf8(country));
-    ed_CountryCode->setValidator(new TypedLengthValidator(ed_CountryCode->lineEdit(), kCountryCodeTypedLength));
+    ed_CountryCode->setValidator(new TypedLengthValidator(countryCodeEdit, kCountryCodeTypedLength));
     ed_CountryCode->setCurrentIndex(ed_CountryCode->findText(QStringLiteral("PL-Polska")));
     place(ed_CountryCode, 8, 17, 133, 21);
 

@@ -1,0 +1,34 @@
+#pragma once
+// Helpers of the VIES tests: readable texts in failure messages, and a configuration
+// folder of each test's own.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <ostream>
+
+#include "support/TestFiles.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
+}
+
+// Points the user's configuration folder at a temporary folder of its own for the life of
+// the object, so that a window's stored settings neither come from nor go to another test.
+class OwnConfigDir {
+public:
+    OwnConfigDir() : previous_(qgetenv("XDG_CONFIG_HOME")) { qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit()); }
+    ~OwnConfigDir() { qputenv("XDG_CONFIG_HOME", previous_); }
+    OwnConfigDir(const OwnConfigDir&) = delete;
+    OwnConfigDir& operator=(const OwnConfigDir&) = delete;
+
+    QString file(const QString& name) const { return dir_.file(name); }
+
+private:
+    TempDir dir_;
+    QByteArray previous_;
+};
