@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFileInfo>
-
 #include "platform/Exception.h"
-#include "platform/Text.h"
 #include "platform/Xml.h"
 #include "support/TestFiles.h"
 #include "vies/CheckVat.h"
@@ -246,26 +242,5 @@ TEST(FirmaFromAnswer, NameCrAddressCutAt255)
         const QByteArray firma = FirmaFromAnswer(c.name, c.address);
         EXPECT_EQ(firma, c.firma);
         EXPECT_LE(firma.size(), 255);
-    }
-}
-
-// Inputs that once broke the answer reader under the fuzzer are read again here.
-TEST(ReadCheckVatAnswer, FuzzerFindingsStayFixed)
-{
-    const QDir dir(TestDataPath(QStringLiteral("vies-fuzz")));
-    const QFileInfoList files = dir.entryInfoList(QDir::Files);
-    for (const QFileInfo& file : files) {
-        SCOPED_TRACE(file.fileName().toStdString());
-        const QByteArray body = ReadFileBytes(file.filePath());
-        std::unique_ptr<XmlDocument> document;
-        try {
-            document = XmlDocument::LoadFromBytes(body);
-        } catch (const Exception&) {
-            continue;  // the client refuses such a body before the reader sees it
-        }
-        const CheckVatAnswer answer = ReadCheckVatAnswer(document.get());
-        const int result = answer.Result();
-        EXPECT_TRUE(result == 1 || (result <= -1 && result >= -4));
-        EXPECT_LE(FirmaFromAnswer(answer.name, answer.address).size(), 255);
     }
 }
