@@ -35,6 +35,8 @@ TEST(Startup, RunsClosesAndWritesItsSettingsBesideTheExecutable)
     const unsigned long window = WaitForX11Window("Test NIP via GUS 0.3", 20000);
     ASSERT_NE(window, 0u) << "the main window did not appear";
     EXPECT_FALSE(QFile::exists(dir.file("ZizeZer_Ustawienia.xml"))) << "written at the end, not before";
+    EXPECT_EQ(WaitForX11Window("Komisja Europejska - Potwierdzenie numeru VAT (VIES)", 0), 0u)
+        << "the VIES window exists from the start but is not on screen";
 
     ASSERT_TRUE(RequestX11WindowClose(window));
     ASSERT_TRUE(process.waitForFinished(20000)) << "the program did not end after its main window closed";
@@ -48,4 +50,6 @@ TEST(Startup, RunsClosesAndWritesItsSettingsBesideTheExecutable)
     EXPECT_EQ(xml.name(), QLatin1String("Configuration"));
     ASSERT_TRUE(xml.readNextStartElement());
     EXPECT_EQ(xml.name(), QLatin1String("Form_Morvane"));
+    EXPECT_FALSE(QFile::exists(dir.file("config/PotwierdzenieVIES.ini")))
+        << "a window never shown in a run keeps its stored settings as they were";
 }

@@ -70,7 +70,7 @@ unsigned long WaitForX11Window(const QString& title, int timeoutMs)
         return 0;
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < timeoutMs) {
+    do {
         XSync(d, False);
         if (Window w = findByTitle(d, DefaultRootWindow(d), title, 2)) {
             XWindowAttributes attributes;
@@ -78,7 +78,7 @@ unsigned long WaitForX11Window(const QString& title, int timeoutMs)
                 return w;
         }
         QThread::msleep(5);
-    }
+    } while (timer.elapsed() < timeoutMs);
     return 0;
 }
 

@@ -7,7 +7,8 @@
 // Whether an X display is there to talk to (DISPLAY set and reachable).
 bool X11DisplayAvailable();
 
-// The id of a top-level window whose title is `title`, waiting up to `timeoutMs`;
+// The id of a mapped top-level window whose title is `title`, looking at least once and
+// for up to `timeoutMs`;
 // 0 when none appeared.
 unsigned long WaitForX11Window(const QString& title, int timeoutMs);
 
