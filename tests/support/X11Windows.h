@@ -8,8 +8,7 @@
 bool X11DisplayAvailable();
 
 // The id of a mapped top-level window whose title is `title`, looking at least once and
-// for up to `timeoutMs`;
-// 0 when none appeared.
+// for up to `timeoutMs`; 0 when none appeared.
 unsigned long WaitForX11Window(const QString& title, int timeoutMs);
 
 // Asks the window to close (WM_DELETE_WINDOW), as the close box does.
