@@ -1,6 +1,7 @@
 #include "vatweb/ZizeZERplWEB.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
@@ -314,6 +315,7 @@ void TForm_CheckNIPpl::createComponents()
 
 void TForm_CheckNIPpl::connectHandlers()
 {
+    ConnectHandler(Button_Sprawdz, &QPushButton::clicked, this, &TForm_CheckNIPpl::Button_SprawdzClick);
     ConnectHandler(Button_break, &QPushButton::clicked, this, &TForm_CheckNIPpl::Button_breakClick);
     ConnectHandler(Label3, &ClickableLabel::clicked, this, &TForm_CheckNIPpl::Label3Click);
     ConnectHandler(sb_Trace, &QToolButton::clicked, this, &TForm_CheckNIPpl::sb_TraceClick);
@@ -369,3 +371,26 @@ void TForm_CheckNIPpl::Label3Click() { ed_WWW->setText(kDefaultPageAddress); }
 void TForm_CheckNIPpl::sb_TraceClick() { MemoTrace->setVisible(MemoTrace->isHidden()); }
 
 void TForm_CheckNIPpl::button_WieluClick() { PanelLista->setVisible(PanelLista->isHidden()); }
+
+void TForm_CheckNIPpl::Button_SprawdzClick()
+{
+    Przerwij = false;
+    Button_Sprawdz->setEnabled(false);
+    Button_Lista->setEnabled(false);
+    const int result = Sprawdz(Edit_NIP->text(), false);
+
+    // The memo's colour tells the result until the next single check.
+    QColor colour = QApplication::palette(Memo).color(QPalette::Base);
+    if (result == nipCzynny)
+        colour = QColor(255, 251, 240);
+    else if (result == nipZwolniony)
+        colour = QColor(255, 255, 0);
+    else if (result < 0)
+        colour = QColor(255, 0, 0);
+    QPalette palette = Memo->palette();
+    palette.setColor(QPalette::Base, colour);
+    Memo->setPalette(palette);
+
+    Button_Lista->setEnabled(true);
+    Button_Sprawdz->setEnabled(true);
+}

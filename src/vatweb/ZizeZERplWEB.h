@@ -94,8 +94,12 @@ public:
     // Starts loading the page whose address stands in ed_WWW; true when the browser
     // accepted the request. Does not wait for the page.
     bool OtworzStrone();
+    // Checks one NIP (as typed) on the loaded page and returns its StatusNIPpl code. A
+    // silent check writes nothing into Memo.
+    int Sprawdz(const QString& nip, bool Silent);
 
     // Event handlers.
+    void Button_SprawdzClick();
     void FormCreate();
     void FormClose(TCloseAction& Action);
     void Button_breakClick();
@@ -130,6 +134,8 @@ protected:
     // missing. A probe (Proba) looks once and reports nothing.
     bool ZnajdzPole(std::shared_ptr<WebElement>& element, const QString& id, const QString& description,
                     bool Proba);
+    // The pause after a page error, sb_AfterError milliseconds; no messages are handled.
+    void Przerwa();
 
 private:
     void createComponents();
