@@ -12,10 +12,12 @@
 #include <QToolButton>
 
 #include "common/ClickableLabel.h"
+#include "common/Memo.h"
 #include "platform/Application.h"
 #include "platform/FormStorage.h"
 #include "platform/Paths.h"
 #include "platform/Ui.h"
+#include "vatweb/ListaNIP.h"
 #include "vatweb/SpinEdit.h"
 
 TForm_CheckNIPpl* Form_CheckNIPpl = nullptr;
@@ -316,6 +318,10 @@ void TForm_CheckNIPpl::createComponents()
 void TForm_CheckNIPpl::connectHandlers()
 {
     ConnectHandler(Button_Sprawdz, &QPushButton::clicked, this, &TForm_CheckNIPpl::Button_SprawdzClick);
+    ConnectHandler(Button_Lista, &QPushButton::clicked, this, &TForm_CheckNIPpl::Button_ListaClick);
+    ConnectHandler(sm_Clear, &QAction::triggered, this, &TForm_CheckNIPpl::sm_ClearClick);
+    ConnectHandler(sm_WczytajzPliku, &QAction::triggered, this, &TForm_CheckNIPpl::sm_WczytajzPlikuClick);
+    ConnectHandler(mi_Save, &QAction::triggered, this, &TForm_CheckNIPpl::mi_SaveClick);
     ConnectHandler(Button_break, &QPushButton::clicked, this, &TForm_CheckNIPpl::Button_breakClick);
     ConnectHandler(Label3, &ClickableLabel::clicked, this, &TForm_CheckNIPpl::Label3Click);
     ConnectHandler(sb_Trace, &QToolButton::clicked, this, &TForm_CheckNIPpl::sb_TraceClick);
@@ -393,4 +399,66 @@ void TForm_CheckNIPpl::Button_SprawdzClick()
 
     Button_Lista->setEnabled(true);
     Button_Sprawdz->setEnabled(true);
+}
+
+void TForm_CheckNIPpl::Button_ListaClick()
+{
+    Przerwij = false;
+    Button_Sprawdz->setEnabled(false);
+    Button_Lista->setEnabled(false);
+    Panel_Stop->show();
+    OnWork = true;
+    WynikListy counts;
+
+    // Lines are addressed by index; the count is taken once. A line beyond the list's
+    // current end (the operator may edit the list meanwhile) reads as empty and takes no
+    // mark.
+    const auto line = [this](int index) {
+        const QStringList lines = MemoLines(Memo_Lista);
+        return index < lines.size() ? lines.at(index) : QString();
+    };
+    const int count = MemoLines(Memo_Lista).size();
+    for (int k = 0; k < count; ++k) {
+        ui().ProcessMessages();
+        if (Przerwij)
+            break;
+        if (LiniaSprawdzona(line(k)))
+            continue;
+        const int result = Sprawdz(line(k), false);
+        MemoSetLine(Memo_Lista, k, line(k) + ZnakWyniku(result));
+        counts.Dodaj(result);
+    }
+
+    const QStringList summary = counts.Podsumowanie(MemoLines(Memo_Lista).size());
+    MemoSetText(Memo, summary.first());
+    for (const QString& text : summary.mid(1))
+        MemoAdd(Memo, text);
+    Button_Lista->setEnabled(true);
+    Button_Sprawdz->setEnabled(true);
+    if (Przerwij) {
+        Przerwij = false;
+        MemoAdd(Memo, QStringLiteral("Operację sprawdzania przerwano ..."));
+    }
+    Panel_Stop->hide();
+    OnWork = false;
+}
+
+void TForm_CheckNIPpl::sm_ClearClick() { MemoClear(Memo_Lista); }
+
+void TForm_CheckNIPpl::sm_WczytajzPlikuClick()
+{
+    const QString fileName = ui().GetOpenFileName(this, OpenDialog1.Title);
+    if (fileName.isEmpty())
+        return;
+    // The list is replaced only once the whole file has been read.
+    const QStringList lines = WczytajListe(fileName);
+    Memo_Lista->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TForm_CheckNIPpl::mi_SaveClick()
+{
+    const QString fileName = ui().GetSaveFileName(this, SaveDialog1.Title, SaveDialog1.DefaultExt);
+    if (fileName.isEmpty())
+        return;
+    ZapiszListe(fileName, MemoLines(Memo_Lista));
 }

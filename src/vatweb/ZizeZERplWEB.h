@@ -100,6 +100,10 @@ public:
 
     // Event handlers.
     void Button_SprawdzClick();
+    void Button_ListaClick();
+    void sm_ClearClick();
+    void sm_WczytajzPlikuClick();
+    void mi_SaveClick();
     void FormCreate();
     void FormClose(TCloseAction& Action);
     void Button_breakClick();

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "support/LoopbackServer.h"
@@ -242,6 +243,66 @@ TEST_F(PortalCheck, APageThatNeverAnswers)
     EXPECT_EQ(window->Sprawdz(QStringLiteral("1234563218"), false), -4);
     EXPECT_TRUE(Trace().contains(QStringLiteral("web.busy > 15 sek")));
     window->Przerwij = false;
+}
+
+TEST_F(PortalCheck, AListRunToTheEndThenStoppedSavedLoadedAndRunAgain)
+{
+    window->button_WieluClick();
+    window->Memo_Lista->setPlainText(QStringLiteral("5260001252 ok\n"
+                                                    "8570001124 ! nie zarejestrowany\n"
+                                                    "9510002008\n"
+                                                    "\n"
+                                                    "NIP 123-456-32-18\n"
+                                                    "5210007301 tel. 22 694 55 55\n"
+                                                    "8570001118\n"
+                                                    "1234563219"));
+    window->Button_Lista->click();
+
+    EXPECT_EQ(List(), QStringList({"5260001252 ok", "8570001124 ! nie zarejestrowany",
+                                   "9510002008 ! podatnik VAT zwolniony", " ! błędna budowa NIPu",
+                                   "NIP 123-456-32-18 ok", "5210007301 tel. 22 694 55 55 ! błędna budowa NIPu",
+                                   "8570001118 ! nie zarejestrowany", "1234563219 ! błędna budowa NIPu"}));
+    EXPECT_EQ(window->Memo->toPlainText(), QStringLiteral("Na 8 zadanych numerów NIP\n"
+                                                         "    1 - jest podatnikami czynnymi VAT\n"
+                                                         "    2 - nie jest zarejestrowanych jako podatnicy czynni VAT\n"
+                                                         "    3 - nie udało się sprawdzić lub NIP miał niepoprawną budowę\n"));
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // A second list, stopped once its second line has its mark.
+    const QStringList numbers{"5260001252", "8570001118", "9510002014", "5210007301", "1111111111"};
+    window->Memo_Lista->setPlainText(numbers.join(QLatin1Char('\n')));
+    window->MemoTrace->clear();
+    ui.onProcessMessages = [&] {
+        if (List().filter(QRegularExpression(QStringLiteral(" ok$| ! "))).size() == 2 && !window->Przerwij)
+            window->Button_break->click();
+    };
+    window->Button_Lista->click();
+    ui.onProcessMessages = nullptr;
+    EXPECT_EQ(List(), QStringList({"5260001252 ok", "8570001118 ! nie zarejestrowany", "9510002014", "5210007301",
+                                   "1111111111"}));
+    EXPECT_TRUE(window->Memo->toPlainText().endsWith(QStringLiteral("\nOperację sprawdzania przerwano ...")));
+    EXPECT_FALSE(window->OnWork);
+    EXPECT_FALSE(window->Przerwij);
+
+    // Saved, cleared, loaded and run again: exactly the unmarked lines are checked.
+    TempDir dir;
+    ui.saveFileAnswers.push_back(dir.file(QStringLiteral("lista.txt")));
+    window->mi_Save->trigger();
+    window->sm_Clear->trigger();
+    ASSERT_TRUE(List().isEmpty());
+    ui.openFileAnswers.push_back(dir.file(QStringLiteral("lista.txt")));
+    window->sm_WczytajzPliku->trigger();
+    window->MemoTrace->clear();
+    window->Button_Lista->click();
+
+    EXPECT_EQ(CheckedNumbers(), QStringList({"9510002014", "5210007301", "1111111111"}));
+    EXPECT_EQ(List(), QStringList({"5260001252 ok", "8570001118 ! nie zarejestrowany",
+                                   "9510002014 ! podatnik VAT zwolniony", "5210007301 ok",
+                                   "1111111111 ! nie zarejestrowany"}));
+    EXPECT_EQ(window->Memo->toPlainText(), QStringLiteral("Na 5 zadanych numerów NIP\n"
+                                                         "    1 - jest podatnikami czynnymi VAT\n"
+                                                         "    2 - nie jest zarejestrowanych jako podatnicy czynni VAT\n"));
+    EXPECT_TRUE(ui.boxes.empty());
 }
 
 }  // namespace
