@@ -2,11 +2,12 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 SpinEdit::SpinEdit(int minimum, int maximum, int value, QWidget* parent) : QSpinBox(parent)
 {
     setRange(minimum, maximum);
     setValue(value);
-    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
 }
 
 int SpinEdit::Value() const
@@ -14,4 +15,11 @@ int SpinEdit::Value() const
     bool ok = false;
     const int typed = lineEdit()->text().trimmed().toInt(&ok);
     return ok ? typed : minimum();
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent* event)
+{
+    const int settled = std::clamp(Value(), minimum(), maximum());
+    QSpinBox::focusOutEvent(event);
+    setValue(settled);
 }

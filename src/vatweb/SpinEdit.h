@@ -13,4 +13,7 @@ public:
 
     // The number in the field's text now (see above).
     int Value() const;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
 };

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -138,6 +139,25 @@ TEST_F(CheckNIPplWindow, ComponentsCarryTheirCaptionsDefaultsAndHints)
     EXPECT_FALSE(w->OnWork);
     EXPECT_FALSE(w->Przerwij);
     EXPECT_TRUE(w->Msg.isEmpty());
+}
+
+TEST_F(CheckNIPplWindow, SpinEditsReadTheTypedTextAndSettleIntoTheRangeOnLeaving)
+{
+    const auto w = NewWindow();
+    struct Case {
+        const char* typed;
+        int read;     // while the field has the focus
+        int settled;  // once it has lost it
+    } const cases[] = {{"7", 7, 7}, {"0", 0, 1}, {"-3", -3, 1}, {"500", 500, 100}, {"abc", 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->ed_for->setValue(10);
+        TypeInto(w->ed_for, QString::fromLatin1(c.typed));
+        EXPECT_EQ(w->ed_for->Value(), c.read);
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(w->ed_for, &leave);
+        EXPECT_EQ(w->ed_for->Value(), c.settled);
+    }
 }
 
 TEST_F(CheckNIPplWindow, ArrangementTabOrderAndFocus)
