@@ -25,6 +25,43 @@ QString secondsAndMillis(qint64 ms)
         .arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'))
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
+
+// The page's elements.
+const QString kCheckButton = QStringLiteral("b-8");
+const QString kClearButton = QStringLiteral("b-9");
+const QString kNipField = QStringLiteral("b-7");
+const QString kIndicator = QStringLiteral("indicator_b-7");
+const QString kCaption = QStringLiteral("caption2_b-3");
+const QString kDateLine = QStringLiteral("b-b");
+// The tab index of an element that is ready to use, and of a check button while the page
+// still shows an earlier result.
+const QString kReady = QStringLiteral("100");
+const QString kShowsResult = QStringLiteral("-1");
+// A caption that short holds no verdict yet.
+constexpr int kShortCaption = 50;
+
+// A member read as text, Null giving the empty text.
+QString text(const std::optional<QString>& value) { return value.value_or(QString()); }
+
+// A member read as text strictly: Null raises.
+QString strictText(const std::optional<QString>& value, const QString& member)
+{
+    if (!value)
+        throw EBrowserError(QStringLiteral("The page gave no value (Null) for %1").arg(member));
+    return *value;
+}
+
+// The verdict phrases, tested in this order; the first one found decides.
+struct Verdict {
+    QString phrase;
+    int result;
+    QString trace;
+};
+const Verdict kVerdicts[] = {
+    {QStringLiteral("podatnik VAT czynny"), nipCzynny, QStringLiteral("*Czynny")},
+    {QStringLiteral("podatnik VAT zwolniony"), nipZwolniony, QStringLiteral("*Zwolniony")},
+    {QStringLiteral("nie jest zarejestrowany"), nipNiezarejestrowany, QStringLiteral("*Nie zarejestrowany.")},
+};
 }  // namespace
 
 void TForm_CheckNIPpl::CzekajPetla()
@@ -100,45 +137,6 @@ bool TForm_CheckNIPpl::ZnajdzPole(std::shared_ptr<WebElement>& element, const QS
     KoniecSladuPL();
     return false;
 }
-
-namespace {
-// The page's elements.
-const QString kCheckButton = QStringLiteral("b-8");
-const QString kClearButton = QStringLiteral("b-9");
-const QString kNipField = QStringLiteral("b-7");
-const QString kIndicator = QStringLiteral("indicator_b-7");
-const QString kCaption = QStringLiteral("caption2_b-3");
-const QString kDateLine = QStringLiteral("b-b");
-// The tab index of an element that is ready to use, and of a check button while the page
-// still shows an earlier result.
-const QString kReady = QStringLiteral("100");
-const QString kShowsResult = QStringLiteral("-1");
-// A caption that short holds no verdict yet.
-constexpr int kShortCaption = 50;
-
-// A member read as text, Null giving the empty text.
-QString text(const std::optional<QString>& value) { return value.value_or(QString()); }
-
-// A member read as text strictly: Null raises.
-QString strictText(const std::optional<QString>& value, const QString& member)
-{
-    if (!value)
-        throw EBrowserError(QStringLiteral("The page gave no value (Null) for %1").arg(member));
-    return *value;
-}
-
-// The verdict phrases, tested in this order; the first one found decides.
-struct Verdict {
-    QString phrase;
-    int result;
-    QString trace;
-};
-const Verdict kVerdicts[] = {
-    {QStringLiteral("podatnik VAT czynny"), nipCzynny, QStringLiteral("*Czynny")},
-    {QStringLiteral("podatnik VAT zwolniony"), nipZwolniony, QStringLiteral("*Zwolniony")},
-    {QStringLiteral("nie jest zarejestrowany"), nipNiezarejestrowany, QStringLiteral("*Nie zarejestrowany.")},
-};
-}  // namespace
 
 void TForm_CheckNIPpl::Przerwa() { ui().Sleep(std::max(0, sb_AfterError->Value())); }
 
