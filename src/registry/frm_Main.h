@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "common/CloseAction.h"
 #include "platform/HttpsClient.h"
 
 class QCheckBox;
@@ -28,9 +29,6 @@ class SoapClient;
 // request.
 inline const QString kBirTestServiceAddress =
     QStringLiteral("https://wyszukiwarkaregontest.stat.gov.pl/wsBIR/UslugaBIRzewnPubl.svc");
-
-// How a close request ends: the window closes, or stays open.
-enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 // The digits '0' to '9' of the text, in their order; every other character is dropped.
 QString TylkoCyfry(const QString& text);

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "common/StatusNIPpl.h"
-#include "registry/frm_Main.h"  // TCloseAction
+#include "common/CloseAction.h"
 #include "vatweb/WebBrowser.h"
 
 class QAction;
