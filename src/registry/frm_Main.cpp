@@ -21,6 +21,8 @@
 #include "platform/Paths.h"
 #include "platform/SoapClient.h"
 #include "platform/Ui.h"
+#include "vatweb/ZizeZERplWEB.h"
+#include "vies/ZizeZEReu.h"
 
 TForm_Morvane* Form_Morvane = nullptr;
 
@@ -316,6 +318,10 @@ TForm_Morvane::TForm_Morvane(QWidget* parent) : QWidget(parent)
     ConnectHandler(button_DaneSzukaj, &QPushButton::clicked, this, &TForm_Morvane::button_DaneSzukajClick);
     ConnectHandler(Button_PelnyRaport, &QPushButton::clicked, this, &TForm_Morvane::Button_PelnyRaportClick);
     ConnectHandler(Button_Clear, &QPushButton::clicked, this, &TForm_Morvane::Button_ClearClick);
+    ConnectHandler(button_checkVAT, &QPushButton::clicked, this, &TForm_Morvane::Button_GetHTMLClick);
+    ConnectHandler(Label2, &ClickableLabel::clicked, this, &TForm_Morvane::Button_MFClick);
+    ConnectHandler(Button_WynikWgMF, &QPushButton::clicked, this, &TForm_Morvane::Button_WynikWgMFClick);
+    ConnectHandler(Label4, &ClickableLabel::clicked, this, &TForm_Morvane::Label4Click);
     ElHTTPSClient.OnPreparedHeaders = [this](QStringList& headers) { ElHTTPSClientPreparedHeaders(headers); };
     ElHTTPSClient.OnCertificateValidate = [this](const HttpCertificate& certificate, bool& validate) {
         ElHTTPSClientCertificateValidate(certificate, validate);
@@ -363,4 +369,59 @@ void TForm_Morvane::closeEvent(QCloseEvent* event)
         event->ignore();
     else
         event->accept();
+}
+
+// ---------------------------------------------------------------- entry points to the VAT checks
+//
+// Each entry point that creates a VAT status window keeps its own reference to it: while a
+// silent check waits for its page the main window stays usable, and another entry point
+// may start and finish inside it.
+
+void TForm_Morvane::Button_MFClick()
+{
+    // The operator checks in the window; it is destroyed when it closes.
+    auto window = std::make_unique<TForm_CheckNIPpl>();
+    Form_CheckNIPpl = window.get();
+    window->Edit_NIP->setText(TylkoCyfry(ed_NIP->text()));
+    window->OtworzStrone();
+    window->exec();
+}
+
+void TForm_Morvane::Button_WynikWgMFClick()
+{
+    TForm_CheckNIPpl* window = nullptr;
+    try {
+        window = new TForm_CheckNIPpl();
+        Form_CheckNIPpl = window;
+        window->Paneltop->hide();
+        window->PanelLista->hide();
+        window->OtworzStrone();
+        window->setWindowState(Qt::WindowMinimized);
+        window->show();
+        const int r = window->Sprawdz(ed_NIP->text(), true);
+        window->close();
+        window->deleteLater();
+        window = nullptr;
+        ui().ShowMessage(QStringLiteral("[%1] Wynik sprawdzenia %2: %3").arg(r).arg(ed_NIP->text(), OpisStatusuPL(r)));
+    } catch (const Exception& e) {
+        // A window that was already created goes too, rather than staying on the task bar
+        // until the program ends.
+        if (window)
+            window->deleteLater();
+        ui().ShowMessage(QStringLiteral("Błąd sprawdzenia numeru NIP formatką:\r") + e.Message());
+    }
+}
+
+void TForm_Morvane::Label4Click()
+{
+    Form_CheckNIPeu->ed_NIP->setText(ed_NIP->text());
+    Form_CheckNIPeu->ed_CountryCode->setEditText(ed_CountryCode->text());
+    Form_CheckNIPeu->exec();
+}
+
+void TForm_Morvane::Button_GetHTMLClick()
+{
+    MemoSetText(Memo_Res, QStringLiteral("*** checkVATsoap ***"));
+    const int r = Form_CheckNIPeu->SprawdzNIPeu(ed_CountryCode->text(), ed_NIP->text(), true);
+    MemoAdd(Memo_Res, OpisStatusuEU(r));
 }

@@ -95,6 +95,11 @@ public:
     void ElHTTPSClientPreparedHeaders(QStringList& Headers);
     void FormClose(TCloseAction& Action);
     void Button_ClearClick();
+    // The entry points to the two VAT checks.
+    void Button_GetHTMLClick();
+    void Button_MFClick();
+    void Button_WynikWgMFClick();
+    void Label4Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -9,13 +9,9 @@
 
 #include <ostream>
 
+#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
-}
 
 // Points the user's configuration folder at a temporary folder of its own for the life of
 // the object, so that a window's stored settings neither come from nor go to another test.
