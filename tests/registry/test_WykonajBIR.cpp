@@ -465,30 +465,50 @@ TEST_F(BirWindow, SilentEndsLeaveStateAndFieldsUnchanged)
     EXPECT_TRUE(ui.boxes.empty()) << ui.boxTexts().join(QLatin1Char('|')).toStdString();
 }
 
-// Errors on the way through an answer of status 200 reach the error box and change
-// nothing of the state.
-TEST_F(BirWindow, AnswerErrorsLeaveTheSessionClosed)
+// Errors raised on the way (files that cannot be created, an envelope the re-indenter
+// refuses) reach the error box, stop the operation where they happen and leave the
+// session closed.
+TEST_F(BirWindow, ErrorsStopTheOperationWhereTheyHappen)
 {
-    // The response file cannot be created: the error follows "ResponseType:Stream".
-    form->chb_Res->setChecked(true);
-    form->ed_Path->setText(dir.file(QStringLiteral("missing/")));
-    click(form->Button_Zaloguj);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].kind, RecordedBox::Error);
-    EXPECT_EQ(logLines().last(), QStringLiteral("ResponseType:Stream"));
-    EXPECT_FALSE(sessionOpen());
-    EXPECT_EQ(form->ed_SID->text(), QString());
-
-    // A part header on the envelope's line: refused after "... <Envelope> ...".
-    form->chb_Res->setChecked(false);
-    service.enqueue(BirService::Answer(BirService::MultipartBodyHeaderOnPartLine(
-        BirService::ResultEnvelope(birZaloguj, "abc"))));
-    click(form->Button_Zaloguj);
-    ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[1].kind, RecordedBox::Error);
-    EXPECT_EQ(logLines().last(), QStringLiteral("... <Envelope> ..."));
-    EXPECT_FALSE(sessionOpen());
-    EXPECT_EQ(form->ed_SID->text(), QString());
+    const QString missing = dir.file(QStringLiteral("missing/"));
+    const struct {
+        const char* name;
+        bool requestFile;
+        bool responseFile;
+        QString path;
+        CannedResponse answer;
+        int sent;
+        QString lastLine;
+    } cases[] = {
+        {"request file", true, false, missing, BirService::FixtureAnswer("bir/zaloguj.bin"), 0,
+         BirRequestText(birZaloguj, QStringLiteral("qrtuv80716qrtuv80716"))},
+        {"response file", false, true, missing, BirService::FixtureAnswer("bir/zaloguj.bin"), 1,
+         QStringLiteral("ResponseType:Stream")},
+        {"error file", false, false, missing, BirService::Fault500(), 1,
+         QStringLiteral("--uuid:7d1c0f4e-5a52-4b1e-9d3a-2f6c8b0e91aa+id=118661--")},
+        {"part header on the envelope's line", false, false, dir.path() + QLatin1Char('/'),
+         BirService::Answer(BirService::MultipartBodyHeaderOnPartLine(
+             BirService::ResultEnvelope(birZaloguj, "abc"))),
+         1, QStringLiteral("... <Envelope> ...")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.boxes.clear();
+        service.clearRequests();
+        form->chb_req->setChecked(c.requestFile);
+        form->chb_Res->setChecked(c.responseFile);
+        form->ed_Path->setText(c.path);
+        if (c.sent > 0)
+            service.enqueue(c.answer);
+        click(form->Button_Zaloguj);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].kind, RecordedBox::Error);
+        EXPECT_EQ(logLines().last(), c.lastLine);
+        EXPECT_EQ(service.requests().size(), size_t(c.sent));
+        EXPECT_FALSE(sessionOpen());
+        EXPECT_EQ(form->ed_SID->text(), QString());
+        EXPECT_EQ(ui.hourglassDepth, 0);
+    }
 }
 
 // The session header: sent while ed_SID holds text, never with a line break in it.
@@ -516,6 +536,10 @@ TEST_F(BirWindow, SessionHeaderFollowsEdSidWithoutLineBreaks)
     const RecordedRequest request = lastRequest();
     EXPECT_FALSE(request.hasHeader("X-Wstrzykniety"));
     EXPECT_EQ(request.header("sid"), QByteArray("abcX-Wstrzykniety: 1"));
+    // The handler itself hands the transport a single clean line.
+    QStringList headers{QStringLiteral("Accept: */*")};
+    form->ElHTTPSClientPreparedHeaders(headers);
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("Accept: */*"), QStringLiteral("sid: abcX-Wstrzykniety: 1")}));
     EXPECT_TRUE(ui.boxes.empty()) << ui.boxTexts().join(QLatin1Char('|')).toStdString();
 }
 
