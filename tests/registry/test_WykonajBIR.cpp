@@ -325,9 +325,14 @@ TEST_F(BirWindow, RefusedConnectionShowsTheBoxThenStatusZero)
     form->ed_Usluga->setText(QStringLiteral("http://127.0.0.1:%1/wsBIR/UslugaBIRzewnPubl.svc")
                                  .arg(RefusedLoopbackPort()));
     form->chb_Res->setChecked(true);
+    QStringList linesAtBox;
+    ui.onBox = [&](const RecordedBox&) { linesAtBox = logLines(); };
     click(form->Button_Zaloguj);
 
     ASSERT_EQ(ui.boxes.size(), 1u);
+    // The box comes first, while the log still ends with the request.
+    ASSERT_FALSE(linesAtBox.isEmpty());
+    EXPECT_TRUE(linesAtBox.last().startsWith(QStringLiteral("<soap:Envelope")));
     EXPECT_EQ(ui.boxes[0].kind, RecordedBox::Plain);
     EXPECT_TRUE(ui.boxes[0].text.startsWith(kSendError));
     EXPECT_GT(ui.boxes[0].text.size(), kSendError.size());
