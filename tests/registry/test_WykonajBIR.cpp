@@ -414,6 +414,19 @@ TEST_F(BirWindow, MalformedRequestReachesTheErrorBoxAndSendsNothing)
     EXPECT_TRUE(sessionOpen());
 }
 
+// Operations 2 to 5 called without a session client (their buttons are disabled then)
+// raise a clear error instead of touching a missing client.
+TEST_F(BirWindow, OperationsWithoutASessionClientRaise)
+{
+    form->ed_NIP->setText(QStringLiteral("5170359458"));
+    form->ed_pREGON->setText(QStringLiteral("180853177"));
+    for (auto handler : {&TForm_Morvane::Button_WylogujClick, &TForm_Morvane::Button_GetValueClick,
+                         &TForm_Morvane::button_DaneSzukajClick, &TForm_Morvane::Button_PelnyRaportClick})
+        EXPECT_THROW(((*form).*handler)(), Exception);
+    EXPECT_TRUE(service.requests().empty());
+    EXPECT_FALSE(sessionOpen());
+}
+
 // Answers of status 200 that end the handling without a message leave the session state
 // and the fields as they were.
 TEST_F(BirWindow, SilentEndsLeaveStateAndFieldsUnchanged)
