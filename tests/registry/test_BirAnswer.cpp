@@ -313,4 +313,28 @@ TEST(BirAnswer, EntitiesNeverReadFilesOrTheNetworkAndDoNotExplode)
     EXPECT_TRUE(bait.requests().empty());
 }
 
+// Hostile answers and every input that once broke the fuzzer: each runs through all five
+// operations to its end or to a clean error, reads no file and stays small.
+TEST(BirAnswer, HostileAnswersEndCleanly)
+{
+    const QDir folder(TestDataPath(QStringLiteral("bir_fuzz")));
+    const QStringList names = folder.entryList({QStringLiteral("*.bin")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        const QByteArray body = ReadFileBytes(folder.filePath(name));
+        for (int operation = birZaloguj; operation <= birDanePobierzPelnyRaport; ++operation) {
+            SCOPED_TRACE(name.toStdString() + " operation " + std::to_string(operation));
+            const Handled h = Handle(operation, body);
+            qint64 logged = 0;
+            for (const QString& e : h.entries) {
+                logged += e.size();
+                EXPECT_FALSE(e.contains(QStringLiteral("root:x:0:0")));
+            }
+            EXPECT_LT(logged, 8 * body.size() + 100000);
+            for (const QString& f : h.outcome.fields)
+                EXPECT_FALSE(f.contains(QStringLiteral("root:x:0:0")));
+        }
+    }
+}
+
 }  // namespace
