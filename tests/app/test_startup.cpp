@@ -27,6 +27,8 @@ TEST(Startup, RunsClosesAndWritesItsSettingsBesideTheExecutable)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("XDG_CONFIG_HOME", dir.file("config"));
+    // In a sanitizer build: what system libraries keep until the end is not a leak of ours.
+    env.insert("LSAN_OPTIONS", "suppressions=" + TestDataPath("sanitizer/lsan-system.supp"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir.path());
     process.start(program, {});
@@ -41,7 +43,7 @@ TEST(Startup, RunsClosesAndWritesItsSettingsBesideTheExecutable)
     ASSERT_TRUE(RequestX11WindowClose(window));
     ASSERT_TRUE(process.waitForFinished(20000)) << "the program did not end after its main window closed";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().right(6000).toStdString();
 
     QFile settings(dir.file("ZizeZer_Ustawienia.xml"));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
