@@ -21,6 +21,7 @@
 #include "platform/Paths.h"
 #include "platform/SoapClient.h"
 #include "platform/Ui.h"
+#include "registry/BirRequest.h"
 #include "vatweb/ZizeZERplWEB.h"
 #include "vies/ZizeZEReu.h"
 
@@ -52,34 +53,6 @@ public:
         input = input.toUpper();
         return Acceptable;
     }
-};
-
-const QStringList kParameterNames = {
-    QStringLiteral("StanDanych"),     QStringLiteral("KomunikatKod"), QStringLiteral("KomunikatTresc"),
-    QStringLiteral("StatusSesji"),    QStringLiteral("StatusUslugi"), QStringLiteral("KomunikatUslugi"),
-};
-
-const QStringList kReportNamesF = {
-    QStringLiteral("PublDaneRaportFizycznaOsoba"),
-    QStringLiteral("PublDaneRaportDzialalnoscFizycznejCeidg"),
-    QStringLiteral("PublDaneRaportDzialalnoscFizycznejRolnicza"),
-    QStringLiteral("PublDaneRaportDzialalnoscFizycznejPozostala"),
-    QStringLiteral("PublDaneRaportDzialalnoscFizycznejWKrupgn"),
-    QStringLiteral("PublDaneRaportLokalneFizycznej"),
-    QStringLiteral("PublDaneRaportLokalnaFizycznej"),
-    QStringLiteral("PublDaneRaportDzialalnosciFizycznej"),
-    QStringLiteral("PublDaneRaportDzialalnosciLokalnejFizycznej"),
-    QStringLiteral("PublDaneRaportTypJednostki"),
-};
-
-const QStringList kReportNamesP = {
-    QStringLiteral("PublDaneRaportPrawna"),
-    QStringLiteral("PublDaneRaportDzialalnosciPrawnej"),
-    QStringLiteral("PublDaneRaportLokalnePrawnej"),
-    QStringLiteral("PublDaneRaportLokalnaPrawnej"),
-    QStringLiteral("PublDaneRaportDzialalnosciLokalnejPrawnej"),
-    QStringLiteral("PublDaneRaportWspolnicyPrawnej"),
-    QStringLiteral("PublDaneRaportTypJednostki"),
 };
 
 const QStringList kStoredProperties = {
@@ -162,16 +135,16 @@ TForm_Morvane::TForm_Morvane(QWidget* parent) : QWidget(parent)
     ed_pREGON = edit(QStringLiteral("ed_pREGON"), this);
     ed_Usluga = edit(QStringLiteral("ed_Usluga"), this);
     Button_GetValue = button(QStringLiteral("GetValue"), QStringLiteral("Button_GetValue"), this);
-    ed_NazwaParametru = pickList(QStringLiteral("ed_NazwaParametru"), kParameterNames, 3, this);
+    ed_NazwaParametru = pickList(QStringLiteral("ed_NazwaParametru"), BirParameterNames(), 3, this);
     Label_NazwaParametru = caption(QStringLiteral("NazwaParametru"), QStringLiteral("Label_NazwaParametru"), this);
     Memo_Res = new QPlainTextEdit(this);
     Memo_Res->setObjectName(QStringLiteral("Memo_Res"));
-    ed_pNazwaRaportu_F = pickList(QStringLiteral("ed_pNazwaRaportu_F"), kReportNamesF, 1, this);
+    ed_pNazwaRaportu_F = pickList(QStringLiteral("ed_pNazwaRaportu_F"), BirReportNamesF(), 1, this);
     Label_ed_pNazwaRaportu =
         caption(QStringLiteral("(F) pNazwaRaportu"), QStringLiteral("Label_ed_pNazwaRaportu"), this);
     ed_TypJednostki = edit(QStringLiteral("ed_TypJednostki"), this);
     Label1 = caption(QStringLiteral("(P) pNazwaRaportu"), QStringLiteral("Label1"), this);
-    ed_pNazwaRaportu_P = pickList(QStringLiteral("ed_pNazwaRaportu_P"), kReportNamesP, 0, this);
+    ed_pNazwaRaportu_P = pickList(QStringLiteral("ed_pNazwaRaportu_P"), BirReportNamesP(), 0, this);
     GroupBox_DaneSzukaj = new QGroupBox(QStringLiteral(" DaneSzukaj f(NIP) "), this);
     GroupBox_DaneSzukaj->setObjectName(QStringLiteral("GroupBox_DaneSzukaj"));
     e_Regon = edit(QStringLiteral("e_Regon"), GroupBox_DaneSzukaj);

@@ -585,9 +585,20 @@ TEST_F(BirWindow, ListsHoldTheNamesInOrder)
             texts << box->itemText(i);
         return texts;
     };
-    EXPECT_EQ(items(form->ed_NazwaParametru), BirParameterNames());
-    EXPECT_EQ(items(form->ed_pNazwaRaportu_F), BirReportNamesF());
-    EXPECT_EQ(items(form->ed_pNazwaRaportu_P), BirReportNamesP());
+    EXPECT_EQ(items(form->ed_NazwaParametru), (QStringList{"StanDanych", "KomunikatKod", "KomunikatTresc",
+                                                           "StatusSesji", "StatusUslugi", "KomunikatUslugi"}));
+    const QStringList f = items(form->ed_pNazwaRaportu_F);
+    ASSERT_EQ(f.size(), 10);
+    EXPECT_EQ(f[0], "PublDaneRaportFizycznaOsoba");
+    EXPECT_EQ(f[4], "PublDaneRaportDzialalnoscFizycznejWKrupgn");
+    EXPECT_EQ(f[8], "PublDaneRaportDzialalnosciLokalnejFizycznej");
+    EXPECT_EQ(f[9], "PublDaneRaportTypJednostki");
+    const QStringList p = items(form->ed_pNazwaRaportu_P);
+    ASSERT_EQ(p.size(), 7);
+    EXPECT_EQ(p[0], "PublDaneRaportPrawna");
+    EXPECT_EQ(p[3], "PublDaneRaportLokalnaPrawnej");
+    EXPECT_EQ(p[5], "PublDaneRaportWspolnicyPrawnej");
+    EXPECT_EQ(p[6], "PublDaneRaportTypJednostki");
 }
 
 }  // namespace

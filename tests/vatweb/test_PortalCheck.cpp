@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "support/EventWait.h"
 #include "support/LoopbackServer.h"
 #include "support/PortalServer.h"
 #include "support/RecordingUi.h"
@@ -22,21 +23,6 @@
 #include "support/WebEngineSanitizerOptions.h"
 
 namespace {
-
-// Runs the event loop until `done` holds; false when `ms` passed first.
-bool WaitFor(const std::function<bool()>& done, int ms = 15000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() >= ms)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 QString Today() { return QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")); }
 

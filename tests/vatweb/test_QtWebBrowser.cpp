@@ -25,27 +25,11 @@
 #include "support/PortalServer.h"
 #include "vatweb/QtWebBrowser.h"
 
+#include "support/EventWait.h"
 #include "support/WebEngineSanitizerOptions.h"
 
 namespace {
 
-constexpr int kLoadBoundMs = 15000;
-
-// Runs the event loop until `done` holds; false when `ms` passed first. The loop waits
-// for events rather than sleeping between polls, so the browser's work runs at once.
-bool WaitFor(const std::function<bool()>& done, int ms = kLoadBoundMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() >= ms)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 void Wait(int ms)
 {
