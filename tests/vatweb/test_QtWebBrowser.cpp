@@ -30,7 +30,6 @@
 
 namespace {
 
-
 void Wait(int ms)
 {
     WaitFor([] { return false; }, ms);
