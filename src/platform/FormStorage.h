@@ -114,7 +114,6 @@ public:
     void RestoreFormPlacement();
     // Takes the values from the window into the store (done when it closes).
     void SaveFormPlacement();
-    bool Restored() const { return restored_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/Paths.h"
 
 TempDir::TempDir() { dir_.setAutoRemove(true); }
 
@@ -30,9 +29,6 @@ void WriteFileBytes(const QString& path, const QByteArray& bytes)
 QString TestDataPath(const QString& name) { return QStringLiteral(PELLUNAR_TEST_DATA "/") + name; }
 QString FixturePath(const QString& name) { return QStringLiteral(PELLUNAR_FIXTURES "/") + name; }
 QByteArray Fixture(const QString& name) { return ReadFileBytes(FixturePath(name)); }
-
-QString UserConfigDirForTests() { return UserConfigDir(); }
-QString ExecutableDirForTests() { return ExecutableDir(); }
 
 int RunUnprivileged(const std::function<int()>& body)
 {

@@ -29,10 +29,6 @@ QString TestDataPath(const QString& name);
 QString FixturePath(const QString& name);
 QByteArray Fixture(const QString& name);
 
-// The folder holding the settings of this test run (XDG_CONFIG_HOME and the stand-in
-// for the executable's folder), both set by the test main.
-QString UserConfigDirForTests();
-QString ExecutableDirForTests();
 
 // Runs `body` without the rights of the super-user: as root, in a forked child that has
 // dropped to user "nobody" (root can write any file, so "unwritable" cannot be shown
