@@ -188,6 +188,12 @@ HttpsClient::Response HttpsClient::Post(const QString& url, const QByteArray& co
         line.remove(QLatin1Char('\n'));
         if (line.isEmpty())
             continue;
+        // libcurl takes "Name:" followed by blanks only as the removal of a header of its
+        // own and sends nothing; "Name;" is how it sends such a header, as "Name:". Blanks
+        // around a value are not part of it in HTTP, so the header arrives as given.
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0 && line.mid(colon + 1).trimmed().isEmpty())
+            line = line.left(colon) + QLatin1Char(';');
         headers = curl_slist_append(headers, line.toUtf8().constData());
     }
     // libcurl sends "Expect: 100-continue" for large bodies unless told otherwise.

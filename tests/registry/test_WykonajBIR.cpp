@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include "registry/BirRequest.h"
 #include "registry/frm_Main.h"
 #include "support/BirService.h"
+#include "support/RawHttpServer.h"
 #include "support/RecordingUi.h"
 #include "support/TestFiles.h"
 
@@ -543,6 +546,23 @@ TEST_F(BirWindow, SessionHeaderFollowsEdSidWithoutLineBreaks)
     form->ed_SID->setText(QStringLiteral("recznie wpisany"));
     click(form->Button_GetValue);
     EXPECT_EQ(lastRequest().header("sid"), QByteArray("recznie wpisany"));
+    // So does one of blanks only, as a header with an empty value (HTTP does not count
+    // the blanks around a value as part of it). The server library drops such a header,
+    // so the bytes on the wire are looked at.
+    {
+        RawHttpServer wire("HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
+        form->ed_Usluga->setText(wire.url());
+        form->ed_SID->setText(QStringLiteral(" "));
+        click(form->Button_GetValue);
+        ASSERT_EQ(wire.requests().size(), 1);
+        const QByteArray request = wire.requests().at(0);
+        const QList<QByteArray> lines = request.left(request.indexOf("\r\n\r\n")).split('\n');
+        const auto sid = std::find_if(lines.begin(), lines.end(),
+                                      [](const QByteArray& line) { return line.startsWith("sid:"); });
+        ASSERT_NE(sid, lines.end()) << request.toStdString();
+        EXPECT_EQ(sid->mid(4).trimmed(), QByteArray());
+        form->ed_Usluga->setText(service.url());
+    }
 
     // An identifier holding CR and LF cannot add a header of its own.
     click(form->Button_Wyloguj);
