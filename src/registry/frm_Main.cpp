@@ -187,6 +187,7 @@ TForm_Morvane::TForm_Morvane(QWidget* parent) : QWidget(parent)
     ed_CountryCode->setValidator(new UpperCaseValidator(ed_CountryCode));
     ed_TypJednostki->setMaximumWidth(36);
     Memo_Res->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo_Res->setTabChangesFocus(true);
     Memo_Res->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo_Res->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo_Res->setAccessibleName(QStringLiteral("Memo_Res"));

@@ -21,6 +21,7 @@
 #include "common/Memo.h"
 #include "platform/Paths.h"
 #include "registry/frm_Main.h"
+#include "support/QtPrinters.h"
 #include "support/RecordingUi.h"
 #include "support/TestFiles.h"
 
@@ -107,6 +108,38 @@ TEST_F(MainWindow, OpensWithTheDefaultsAndTheFocusInTheNipField)
     ASSERT_NE(nipCaption, nullptr);
     EXPECT_EQ(nipCaption->text(), "Szukany NIP");
     EXPECT_TRUE(nipCaption->font().bold());
+}
+
+TEST_F(MainWindow, TabRunsThroughEveryControlInOrderAndLeavesTheLog)
+{
+    TForm_Morvane form;
+    // As after a log-in, so that the BIR buttons take the focus too.
+    for (QPushButton* b : {form.Button_Wyloguj, form.Button_GetValue, form.button_DaneSzukaj, form.Button_PelnyRaport})
+        b->setEnabled(true);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    // 0 to 17, then the result group's ten fields (18), then 19 to 22, and round again.
+    const QList<QWidget*> expected = {
+        form.ed_pKluczUzytkownika, form.ed_Usluga, form.Button_Zaloguj, form.ed_SID, form.Button_Wyloguj,
+        form.Button_GetValue, form.ed_NazwaParametru, form.button_DaneSzukaj, form.ed_NIP, form.ed_CountryCode,
+        form.button_checkVAT, form.Button_PelnyRaport, form.ed_pREGON, form.ed_TypJednostki, form.ed_pNazwaRaportu_F,
+        form.ed_pNazwaRaportu_P, form.Button_Clear, form.Memo_Res, form.e_Regon, form.e_Nazwa, form.e_Wojewodztwo,
+        form.e_Powiat, form.e_Gmina, form.e_Miejscowosc, form.e_KodPocztowy, form.e_Ulica, form.e_typ,
+        form.e_SilosID, form.chb_req, form.chb_Res, form.ed_Path, form.Button_WynikWgMF, form.ed_pKluczUzytkownika};
+    const QString logBefore = form.Memo_Res->toPlainText();
+    form.ed_pKluczUzytkownika->setFocus();
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QStringList names;
+    for (const QWidget* w : expected)
+        names << w->objectName();
+    EXPECT_EQ(visited, names);
+    EXPECT_EQ(form.Memo_Res->toPlainText(), logBefore) << "Tab typed into the log";
 }
 
 TEST_F(MainWindow, StoresTheTenPropertiesAndThePlacementAndBringsThemBack)
