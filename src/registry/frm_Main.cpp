@@ -363,10 +363,10 @@ void TForm_Morvane::Button_MFClick()
 
 void TForm_Morvane::Button_WynikWgMFClick()
 {
-    TForm_CheckNIPpl* window = nullptr;
+    std::unique_ptr<TForm_CheckNIPpl> window;
     try {
-        window = new TForm_CheckNIPpl();
-        Form_CheckNIPpl = window;
+        window = std::make_unique<TForm_CheckNIPpl>();
+        Form_CheckNIPpl = window.get();
         window->Paneltop->hide();
         window->PanelLista->hide();
         window->OtworzStrone();
@@ -374,14 +374,14 @@ void TForm_Morvane::Button_WynikWgMFClick()
         window->show();
         const int r = window->Sprawdz(ed_NIP->text(), true);
         window->close();
-        window->deleteLater();
-        window = nullptr;
+        // The check has returned and nothing of the window is on the stack: it goes now,
+        // so that its settings file is written before the result box is shown.
+        window.reset();
         ui().ShowMessage(QStringLiteral("[%1] Wynik sprawdzenia %2: %3").arg(r).arg(ed_NIP->text(), OpisStatusuPL(r)));
     } catch (const Exception& e) {
         // A window that was already created goes too, rather than staying on the task bar
         // until the program ends.
-        if (window)
-            window->deleteLater();
+        window.reset();
         ui().ShowMessage(QStringLiteral("Błąd sprawdzenia numeru NIP formatką:\r") + e.Message());
     }
 }

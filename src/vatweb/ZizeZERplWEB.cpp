@@ -147,6 +147,8 @@ TForm_CheckNIPpl::~TForm_CheckNIPpl()
     // The form storage hands the window's values to the store, which then writes them.
     JvFormStorageMF.reset();
     JvAppIniFileStorageMF.reset();
+    if (Form_CheckNIPpl == this)
+        Form_CheckNIPpl = nullptr;
 }
 
 void TForm_CheckNIPpl::createComponents()

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include "common/ClickableLabel.h"
@@ -118,10 +119,12 @@ TEST_F(EntryPoints, SilentCheckShowsTheResultWithTheNipAsTyped)
             EXPECT_TRUE(w->PanelLista->isHidden());
         }
     };
+    // By the result box the window is gone, its settings written, and nothing refers to it.
     ui.onBox = [&](const RecordedBox& box) {
         if (box.text.startsWith('[')) {
-            for (TForm_CheckNIPpl* w : vatWindows())
-                EXPECT_FALSE(w->isVisible()) << "closed before the result box";
+            EXPECT_TRUE(vatWindows().isEmpty()) << "destroyed before the result box";
+            EXPECT_EQ(Form_CheckNIPpl, nullptr);
+            EXPECT_TRUE(ReadFileBytes(vatSettingsFile()).contains("PixelsPerInch="));
         }
     };
     QTest::mouseClick(mainWindow->Button_WynikWgMF, Qt::LeftButton);
@@ -129,8 +132,6 @@ TEST_F(EntryPoints, SilentCheckShowsTheResultWithTheNipAsTyped)
     EXPECT_TRUE(sawWindow);
     EXPECT_EQ(resultBoxes(), QStringList{"[1] Wynik sprawdzenia PL 526-000-12-52: podatnik VAT czynny"});
     EXPECT_EQ(ui.boxes.size(), 1u);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(vatWindows().isEmpty());
 }
 
 TEST_F(EntryPoints, SilentCheckOfAShortNipEndsAtOnceAndOfAnUnreachablePageWithAnError)
@@ -168,23 +169,45 @@ TEST_F(EntryPoints, ASecondSilentCheckInsideTheFirstFinishesFirstAndBothWindowsE
     // Each check ran on its own window; the outer one quotes the field as it reads now.
     EXPECT_EQ(resultBoxes(), (QStringList{"[-2] Wynik sprawdzenia 9510002008: podatnik VAT zwolniony",
                                           "[1] Wynik sprawdzenia 9510002008: podatnik VAT czynny"}));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(vatWindows().isEmpty());
+    EXPECT_EQ(Form_CheckNIPpl, nullptr);
 }
 
-TEST_F(EntryPoints, TheVatWindowGetsTheDigitsOfTheNipAndGoesWhenClosed)
+// Notes whether the VAT status window's page was already loading when the window was
+// first shown.
+class FirstShowing : public QObject {
+public:
+    FirstShowing() { qApp->installEventFilter(this); }
+    std::optional<bool> pageLoading;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !pageLoading)
+            if (auto* vat = qobject_cast<TForm_CheckNIPpl*>(watched))
+                pageLoading = vat->WebBrowser1->Busy();
+        return false;
+    }
+};
+
+TEST_F(EntryPoints, TheVatWindowGetsTheDigitsOfTheNipLoadsThePageAndGoesWhenClosed)
 {
     mainWindow->ed_NIP->setText("PL 526-000-12-52");
+    const FirstShowing firstShowing;
     QString shownNip;
     whenModalShown([&](QWidget* modal) {
         auto* vat = qobject_cast<TForm_CheckNIPpl*>(modal);
         ASSERT_NE(vat, nullptr);
         shownNip = vat->Edit_NIP->text();
         EXPECT_FALSE(vat->Paneltop->isHidden());
+        // The stored page address is loaded, with no check asked for.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return portal.pageLoads() == 1; }, 10000));
     });
     QTest::mouseClick(mainWindow->Label2, Qt::LeftButton);
     EXPECT_EQ(shownNip, "5260001252");
+    EXPECT_EQ(firstShowing.pageLoading, true) << "the page load starts before the first showing";
     EXPECT_TRUE(vatWindows().isEmpty());
+    EXPECT_EQ(Form_CheckNIPpl, nullptr);
     EXPECT_EQ(mainWindow->ed_NIP->text(), "PL 526-000-12-52");
 }
 
