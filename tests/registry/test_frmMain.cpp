@@ -291,7 +291,6 @@ TEST_F(MainWindow, RefusesToCloseWhileASessionIsOpen)
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].kind, RecordedBox::Plain);
     EXPECT_EQ(ui.boxes[0].text, "Wyloguj sesję");
-    EXPECT_EQ(ui.boxes[0].caption, "Pellunar Tester");
 
     form.Button_Wyloguj->setEnabled(false);
     EXPECT_TRUE(form.close());

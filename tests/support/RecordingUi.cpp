@@ -17,9 +17,11 @@ void RecordingUi::record(RecordedBox box)
         onBox(boxes.back());
 }
 
+// The plain box and the error box take no caption or flags from their caller: the box
+// kind is what the code chose, and the desktop Ui gives each kind its caption and icon.
 void RecordingUi::ShowMessage(const QString& text)
 {
-    record({RecordedBox::Plain, text, kApplicationTitle, 0});
+    record({RecordedBox::Plain, text, QString(), 0});
 }
 
 int RecordingUi::MessageBox(const QString& text, const QString& caption, int flags)
@@ -30,7 +32,7 @@ int RecordingUi::MessageBox(const QString& text, const QString& caption, int fla
 
 void RecordingUi::ShowError(const QString& text)
 {
-    record({RecordedBox::Error, text, kApplicationTitle, MB_ICONERROR});
+    record({RecordedBox::Error, text, QString(), 0});
 }
 
 void RecordingUi::SetHourglass(bool on)

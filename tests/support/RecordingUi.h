@@ -12,6 +12,9 @@
 
 #include "platform/Ui.h"
 
+// A box as the code asked for it: the plain box and the error box carry only their text
+// (their caption and icon are the desktop Ui's), the application's MessageBox also the
+// caption and flags it was given.
 struct RecordedBox {
     enum Kind { Plain, App, Error } kind;
     QString text;
