@@ -23,6 +23,7 @@ public:
     using TForm_CheckNIPpl::CzekajNaPrzegladarke;
     using TForm_CheckNIPpl::CzekajPetla;
     using TForm_CheckNIPpl::KoniecSladuPL;
+    using TForm_CheckNIPpl::Przerwa;
     using TForm_CheckNIPpl::SladPL;
     using TForm_CheckNIPpl::ZnajdzPole;
 

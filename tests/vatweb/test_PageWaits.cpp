@@ -221,6 +221,11 @@ TEST_F(PageWaits, EndOfTraceShowsSecondsAndMillisecondsAndPausesAfterAnError)
     window->KoniecSladuPL();
     EXPECT_EQ(window->Trace().mid(1), QStringList({QStringLiteral("* error"), QStringLiteral(".end: 10:01:15/15:250")}));
     EXPECT_EQ(ui.sleeps, std::vector<int>{700});
+    // The pauses after a page error block: no window message is handled meanwhile.
+    window->Przerwa();
+    EXPECT_EQ(ui.sleeps, std::vector<int>({700, 700}));
+    EXPECT_EQ(ui.pumps, 0);
+    ui.sleeps = {700};
 
     // With the trace hidden nothing is written, and the pause still follows an error.
     window->sb_TraceClick();
