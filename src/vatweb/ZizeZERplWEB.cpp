@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "common/ClickableLabel.h"
+#include "common/DialogPlacement.h"
 #include "common/Memo.h"
 #include "platform/Application.h"
 #include "platform/FormStorage.h"
@@ -372,6 +373,12 @@ void TForm_CheckNIPpl::done(int result)
     if (action == caNone)
         return;
     QDialog::done(result);
+}
+
+void TForm_CheckNIPpl::showEvent(QShowEvent* event)
+{
+    PlaceAtShowing(this, event, shownBefore_);
+    QDialog::showEvent(event);
 }
 
 void TForm_CheckNIPpl::Label3Click() { ed_WWW->setText(kDefaultPageAddress); }

@@ -115,6 +115,9 @@ protected:
     // Every way of closing (the close box, Esc, reject(), accept()) comes here, so that
     // FormClose can keep the window open.
     void done(int result) override;
+    // Centres the window over the main window at its first showing, unless a stored
+    // placement put it somewhere.
+    void showEvent(QShowEvent* event) override;
 
     // The page-error flag: the last step on the page failed, or no page was requested yet.
     // When it is set as a check ends, the trace marks the error and the check pauses.
@@ -144,6 +147,8 @@ protected:
 private:
     void createComponents();
     void connectHandlers();
+
+    bool shownBefore_ = false;
 };
 
 // The window of the last creation through the main window.

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include "common/DialogPlacement.h"
 #include "common/Memo.h"
 #include "platform/Application.h"
 #include "platform/FormStorage.h"
@@ -356,21 +357,7 @@ bool TForm_CheckNIPeu::eventFilter(QObject* watched, QEvent* event)
 
 void TForm_CheckNIPeu::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous()) {
-        if (shownBefore_) {
-            // Later showings find the window where it was last.
-            setAttribute(Qt::WA_Moved, true);
-        } else if (!testAttribute(Qt::WA_Moved)) {
-            // No stored location was applied: centre over the owner, or else over the
-            // application's active window.
-            QWidget* owner = parentWidget();
-            if (!owner && QApplication::activeWindow() != this)
-                owner = QApplication::activeWindow();
-            adjustPosition(owner);
-            setAttribute(Qt::WA_Moved, true);
-        }
-        shownBefore_ = true;
-    }
+    PlaceAtShowing(this, event, shownBefore_);
     QDialog::showEvent(event);
 }
 

@@ -190,9 +190,12 @@ protected:
     }
 };
 
-TEST_F(EntryPoints, TheVatWindowGetsTheDigitsOfTheNipLoadsThePageAndGoesWhenClosed)
+TEST_F(EntryPoints, TheVatWindowGetsTheDigitsOfTheNipLoadsThePageOpensCentredAndGoesWhenClosed)
 {
     mainWindow->ed_NIP->setText("PL 526-000-12-52");
+    mainWindow->move(0, 30);
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
     const FirstShowing firstShowing;
     QString shownNip;
     whenModalShown([&](QWidget* modal) {
@@ -200,6 +203,10 @@ TEST_F(EntryPoints, TheVatWindowGetsTheDigitsOfTheNipLoadsThePageAndGoesWhenClos
         ASSERT_NE(vat, nullptr);
         shownNip = vat->Edit_NIP->text();
         EXPECT_FALSE(vat->Paneltop->isHidden());
+        // Without a stored placement the window opens centred over the main window, kept on
+        // the screen. The test screen is 800 x 600, no wider than the window, so only the
+        // height tells the main window's centre from the screen's.
+        EXPECT_LE(qAbs(vat->frameGeometry().center().y() - mainWindow->frameGeometry().center().y()), 2);
         // The stored page address is loaded, with no check asked for.
         EXPECT_TRUE(QTest::qWaitFor([&] { return portal.pageLoads() == 1; }, 10000));
     });

@@ -1,0 +1,12 @@
+#pragma once
+// Where a check window goes when it is shown. At its first showing, unless a stored
+// placement already put it somewhere, it is centred over its owner or, having none, over
+// the application's active window (the main window that opened it); later showings find
+// it where it was last.
+
+class QDialog;
+class QShowEvent;
+
+// Called from the window's showEvent, before QDialog's own; `shownBefore` is the window's
+// memory of having been shown.
+void PlaceAtShowing(QDialog* window, const QShowEvent* event, bool& shownBefore);
