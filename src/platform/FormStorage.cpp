@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -131,6 +132,10 @@ bool AppStorage::Flush()
     // would otherwise replace it through the folder.
     const QFileInfo info(fileName_);
     if (info.exists() && !info.isWritable())
+        return false;
+    // The folder may not exist yet (a fresh account has no settings folder): create it
+    // with its parents, or the file could never be written.
+    if (!QDir().mkpath(info.absolutePath()))
         return false;
     QSaveFile file(fileName_);
     if (!file.open(QIODevice::WriteOnly))

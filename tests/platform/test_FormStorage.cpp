@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
+#include <functional>
 #include <memory>
 
 #include "platform/FormStorage.h"
@@ -134,13 +135,37 @@ TEST(XmlFormStorage, ReplacesCharactersANameMayNotHold)
 TEST(XmlFormStorage, AFailedWriteLeavesTheOldFileWhole)
 {
     TempDir dir;
-    const QString file = dir.file("sub/Test.xml");  // the folder does not exist: nothing can be written
+    // A plain file stands where the folder should be: the folder cannot be made, nothing
+    // can be written.
+    WriteFileBytes(dir.file("sub"), "old");
+    const QString file = dir.file("sub/Test.xml");
     {
         AppXMLFileStorage store(file, "Configuration");
         store.WriteString("G", "n", "v");
         EXPECT_FALSE(store.Flush());
     }
     EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(ReadFileBytes(dir.file("sub")), "old");
+}
+
+TEST(FileStorage, CreatesTheMissingFolderOfItsFile)
+{
+    using Make = std::function<std::unique_ptr<AppStorage>(const QString&)>;
+    const Make ini = [](const QString& f) { return std::make_unique<AppIniFileStorage>(f); };
+    const Make xml = [](const QString& f) { return std::make_unique<AppXMLFileStorage>(f, "Configuration"); };
+    const struct {
+        const char* name;
+        Make make;
+    } stores[] = {{"Test.ini", ini}, {"Test.xml", xml}};
+    for (const auto& c : stores) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        // Like a fresh account's settings folder: neither it nor its parent exists yet.
+        const QString file = dir.file(QStringLiteral("config/settings/") + c.name);
+        c.make(file)->WriteString("Form_Test", "ed_WWW.Text", "kept");
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_EQ(c.make(file)->ReadString("Form_Test", "ed_WWW.Text", "lost"), "kept");
+    }
 }
 
 }  // namespace
