@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -44,15 +45,20 @@ void AppStorage::load()
         groups_ = parsed;
 }
 
+bool AppStorage::sameName(const QString& a, const QString& b) const
+{
+    return a.compare(b, NameCaseSensitivity()) == 0;
+}
+
 const QString* AppStorage::find(const QString& group, const QString& name)
 {
     load();
     const QString g = cleanName(group), n = cleanName(name);
     for (const auto& grp : groups_) {
-        if (grp.first != g)
+        if (!sameName(grp.first, g))
             continue;
         for (const auto& value : grp.second) {
-            if (value.first == n)
+            if (sameName(value.first, n))
                 return &value.second;
         }
     }
@@ -72,10 +78,10 @@ void AppStorage::WriteString(const QString& group, const QString& name, const QS
     load();
     const QString g = cleanName(group), n = cleanName(name);
     for (auto& grp : groups_) {
-        if (grp.first != g)
+        if (!sameName(grp.first, g))
             continue;
         for (auto& entry : grp.second) {
-            if (entry.first == n) {
+            if (sameName(entry.first, n)) {
                 if (entry.second != value) {
                     entry.second = value;
                     dirty_ = true;
@@ -131,6 +137,10 @@ bool AppStorage::Flush()
     // would otherwise replace it through the folder.
     const QFileInfo info(fileName_);
     if (info.exists() && !info.isWritable())
+        return false;
+    // The folder may not exist yet (a fresh account has no settings folder): create it
+    // with its parents, or the file could never be written.
+    if (!QDir().mkpath(info.absolutePath()))
         return false;
     QSaveFile file(fileName_);
     if (!file.open(QIODevice::WriteOnly))
@@ -196,31 +206,54 @@ QByteArray AppXMLFileStorage::Serialize(const Groups& groups) const
 
 // ---------------------------------------------------------------- INI file
 
+namespace {
+// The name under which the INI store keeps a line of the file as it was read: a comment,
+// a line that is no "name=value", or a line before the first section (kept in a group of
+// this name). No name given to the store can be this, since its line break is replaced.
+const QString kLineAsRead = QStringLiteral("\n");
+}  // namespace
+
 AppIniFileStorage::AppIniFileStorage(QString fileName) : AppStorage(std::move(fileName)) {}
 
 AppIniFileStorage::~AppIniFileStorage() { Flush(); }
 
-bool AppIniFileStorage::ValidNameChar(QChar c, int) const
+bool AppIniFileStorage::ValidNameChar(QChar c, int index) const
 {
+    // A name starting with '#' would be read back as a comment.
+    if (index == 0 && c == QLatin1Char('#'))
+        return false;
     return c != QLatin1Char('=') && c != QLatin1Char('[') && c != QLatin1Char(']') &&
            c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QLatin1Char(';');
 }
 
+Qt::CaseSensitivity AppIniFileStorage::NameCaseSensitivity() const { return Qt::CaseInsensitive; }
+
 bool AppIniFileStorage::Parse(const QByteArray& bytes, Groups& groups) const
 {
+    // fromUtf8 drops a leading byte-order mark. A line keeps no CR of a CR LF line end,
+    // also the lines kept as read.
     const QString text = QString::fromUtf8(bytes);
     for (QString line : text.split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        // Blank lines go: the writer puts one after each section.
+        if (trimmed.isEmpty())
             continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            groups.append({line.mid(1, line.size() - 2), Group{}});
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+            groups.append({trimmed.mid(1, trimmed.size() - 2).trimmed(), Group{}});
             continue;
         }
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0 || groups.isEmpty())
-            return false;
-        groups.last().second.append({line.left(eq), line.mid(eq + 1)});
+        if (groups.isEmpty())
+            groups.append({kLineAsRead, Group{}});
+        const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
+        const bool value = groups.last().first != kLineAsRead && eq > 0 &&
+                           !trimmed.startsWith(QLatin1Char(';')) && !trimmed.startsWith(QLatin1Char('#')) &&
+                           !trimmed.startsWith(QLatin1Char('['));
+        if (value)
+            groups.last().second.append({trimmed.left(eq).trimmed(), trimmed.mid(eq + 1).trimmed()});
+        else
+            groups.last().second.append({kLineAsRead, line});
     }
     return true;
 }
@@ -229,8 +262,13 @@ QByteArray AppIniFileStorage::Serialize(const Groups& groups) const
 {
     QString out;
     for (const auto& group : groups) {
-        out += QLatin1Char('[') + group.first + QStringLiteral("]\n");
+        if (group.first != kLineAsRead)
+            out += QLatin1Char('[') + group.first + QStringLiteral("]\n");
         for (const auto& value : group.second) {
+            if (value.first == kLineAsRead) {
+                out += value.second + QLatin1Char('\n');
+                continue;
+            }
             QString v = value.second;
             v.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QLatin1Char(' '));
             out += value.first + QLatin1Char('=') + v + QLatin1Char('\n');

@@ -54,9 +54,12 @@ protected:
     virtual QByteArray Serialize(const Groups& groups) const = 0;
     // Whether c may stand at position `index` of a name.
     virtual bool ValidNameChar(QChar c, int index) const = 0;
+    // How group and value names are matched.
+    virtual Qt::CaseSensitivity NameCaseSensitivity() const { return Qt::CaseSensitive; }
 
 private:
     QString cleanName(const QString& name) const;
+    bool sameName(const QString& a, const QString& b) const;
     void load();
     const QString* find(const QString& group, const QString& name);
 
@@ -81,7 +84,11 @@ private:
     QString rootNodeName_;
 };
 
-// The INI file store: [group] sections of name=value lines, UTF-8.
+// The INI file store: [group] sections of name=value lines, UTF-8. Read as INI files are:
+// blanks around section names, names and values do not count, section and value names
+// match without regard to case, and lines starting with ';' or '#' are comments. Comments
+// and lines that are no values are kept as they were when the file is written again; a
+// file is never unreadable as a whole.
 class AppIniFileStorage : public AppStorage {
 public:
     explicit AppIniFileStorage(QString fileName);
@@ -91,6 +98,7 @@ protected:
     bool Parse(const QByteArray& bytes, Groups& groups) const override;
     QByteArray Serialize(const Groups& groups) const override;
     bool ValidNameChar(QChar c, int index) const override;
+    Qt::CaseSensitivity NameCaseSensitivity() const override;
 };
 
 // What of a window's placement is kept.

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
+#include <functional>
 #include <memory>
 
 #include "platform/FormStorage.h"
@@ -101,7 +102,7 @@ TEST(IniFormStorage, AWindowNeverShownWritesNothing)
     EXPECT_EQ(ReadFileBytes(file), stored);
 }
 
-TEST(IniFormStorage, KeepsOtherSectionsAndReadsBrokenFilesAsEmpty)
+TEST(IniFormStorage, KeepsOtherSectionsAndPassesOverWhatItCannotUse)
 {
     TempDir dir;
     const QString file = dir.file("Test.ini");
@@ -111,9 +112,73 @@ TEST(IniFormStorage, KeepsOtherSectionsAndReadsBrokenFilesAsEmpty)
     EXPECT_TRUE(text.startsWith("[Other]\nkey=value\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("ed_for.Value=10\n"));
 
+    // Text without a section holds no values; it stays ahead of the window's new section.
     WriteFileBytes(file, "garbage without a section\n\x01\x02");
     run(file, FormPlacement{}, [](Window& w) { EXPECT_EQ(w.edit->text(), "default"); });
-    EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(file)).startsWith("[Form_Test]\n"));
+    const QString rewritten = QString::fromUtf8(ReadFileBytes(file));
+    EXPECT_TRUE(rewritten.startsWith("garbage without a section\n\x01\x02\n\n[Form_Test]\n"))
+        << rewritten.toStdString();
+}
+
+// A file edited by hand: a byte-order mark, CR LF line ends, a comment of each kind, a
+// line before the first section and one without "=", blanks around names and "=", the
+// window's section and names in another case, and a section of someone else's.
+const QByteArray kHandEditedIni = "\xEF\xBB\xBF; settings of the check windows\r\n"
+                                  "stray line before any section\r\n"
+                                  "[ form_test ]\r\n"
+                                  "# days back\r\n"
+                                  "ED_FOR.VALUE = 42\r\n"
+                                  "ed_WWW.Text=http://127.0.0.1:8/a?b=c;d#e\r\n"
+                                  "  chb_Message.Checked  =  yes  \r\n"
+                                  "a line without an equals sign\r\n"
+                                  "MemoTrace.Visible=True\r\n"
+                                  "\r\n"
+                                  "[Someone_Else]\r\n"
+                                  "Key = other value\r\n";
+
+TEST(IniFormStorage, ReadsAHandEditedFileAndKeepsWhatItDoesNotChange)
+{
+    TempDir dir;
+    const QString file = dir.file("Test.ini");
+    WriteFileBytes(file, kHandEditedIni);
+    run(file, FormPlacement{false, false, false}, [](Window& w) {
+        EXPECT_EQ(w.spin->value(), 42);
+        EXPECT_EQ(w.edit->text(), "http://127.0.0.1:8/a?b=c;d#e");
+        EXPECT_TRUE(w.check->isChecked());
+        EXPECT_TRUE(w.trace->isVisible());
+        w.spin->setValue(43);
+    });
+
+    const QString text = QString::fromUtf8(ReadFileBytes(file));
+    SCOPED_TRACE(text.toStdString());
+    for (const char* line : {"; settings of the check windows\n", "stray line before any section\n",
+                             "# days back\n", "a line without an equals sign\n", "[Someone_Else]\n",
+                             "Key=other value\n", "ED_FOR.VALUE=43\n"})
+        EXPECT_TRUE(text.contains(line)) << line;
+    // Updated where they stand, under the file's spelling, not added a second time.
+    for (const char* name : {"[form_test]", "ed_for.value", "chb_message.checked", "memotrace.visible"})
+        EXPECT_EQ(text.count(name, Qt::CaseInsensitive), 1) << name;
+    EXPECT_FALSE(text.contains('\r'));
+
+    AppIniFileStorage again(file);
+    EXPECT_EQ(again.ReadInteger("Form_Test", "ed_for.Value", 0), 43);
+    EXPECT_EQ(again.ReadString("Form_Test", "ed_WWW.Text", ""), "http://127.0.0.1:8/a?b=c;d#e");
+    EXPECT_EQ(again.ReadString("someone_else", "KEY", ""), "other value");
+}
+
+TEST(IniFormStorage, ANameIsNeverWrittenAsACommentOrASection)
+{
+    TempDir dir;
+    const QString file = dir.file("Test.ini");
+    const QStringList names = {"#days", "to;day", "[day]", "day=1"};
+    {
+        AppIniFileStorage store(file);
+        for (const QString& name : names)
+            store.WriteString("G", name, name);
+    }
+    AppIniFileStorage again(file);
+    for (const QString& name : names)
+        EXPECT_EQ(again.ReadString("G", name, "lost"), name) << name.toStdString();
 }
 
 TEST(XmlFormStorage, ReplacesCharactersANameMayNotHold)
@@ -129,18 +194,43 @@ TEST(XmlFormStorage, ReplacesCharactersANameMayNotHold)
     EXPECT_TRUE(text.contains("<_st_value>a&lt;b&amp;c</_st_value>")) << text.toStdString();
     AppXMLFileStorage again(file, "Configuration");
     EXPECT_EQ(again.ReadString("Form Test", "1st value", ""), "a<b&c");
+    EXPECT_FALSE(again.ValueStored("form test", "1st value")) << "XML names are matched exactly";
 }
 
 TEST(XmlFormStorage, AFailedWriteLeavesTheOldFileWhole)
 {
     TempDir dir;
-    const QString file = dir.file("sub/Test.xml");  // the folder does not exist: nothing can be written
+    // A plain file stands where the folder should be: the folder cannot be made, nothing
+    // can be written.
+    WriteFileBytes(dir.file("sub"), "old");
+    const QString file = dir.file("sub/Test.xml");
     {
         AppXMLFileStorage store(file, "Configuration");
         store.WriteString("G", "n", "v");
         EXPECT_FALSE(store.Flush());
     }
     EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(ReadFileBytes(dir.file("sub")), "old");
+}
+
+TEST(FileStorage, CreatesTheMissingFolderOfItsFile)
+{
+    using Make = std::function<std::unique_ptr<AppStorage>(const QString&)>;
+    const Make ini = [](const QString& f) { return std::make_unique<AppIniFileStorage>(f); };
+    const Make xml = [](const QString& f) { return std::make_unique<AppXMLFileStorage>(f, "Configuration"); };
+    const struct {
+        const char* name;
+        Make make;
+    } stores[] = {{"Test.ini", ini}, {"Test.xml", xml}};
+    for (const auto& c : stores) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        // Like a fresh account's settings folder: neither it nor its parent exists yet.
+        const QString file = dir.file(QStringLiteral("config/settings/") + c.name);
+        c.make(file)->WriteString("Form_Test", "ed_WWW.Text", "kept");
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_EQ(c.make(file)->ReadString("Form_Test", "ed_WWW.Text", "lost"), "kept");
+    }
 }
 
 }  // namespace
