@@ -10,6 +10,31 @@ void MemoAdd(QPlainTextEdit* memo, const QString& entry) { memo->appendPlainText
 
 void MemoSetText(QPlainTextEdit* memo, const QString& text) { memo->setPlainText(DisplayText(text)); }
 
+void MemoSetLines(QPlainTextEdit* memo, const QStringList& lines)
+{
+    // Inserted plain text starts a new paragraph at each of these characters (and drops
+    // the character); any other one, U+2028 included, stays inside its paragraph.
+    QStringList kept = lines;
+    for (QString& line : kept) {
+        for (QChar& c : line) {
+            switch (c.unicode()) {
+            case u'\r':
+            case u'\n':
+            case QChar::ParagraphSeparator:
+                c = QChar::LineSeparator;
+                break;
+            case 0xFDD0:  // beginning of a frame
+            case 0xFDD1:  // end of a frame
+                c = QChar::ReplacementCharacter;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    memo->setPlainText(kept.join(QLatin1Char('\n')));
+}
+
 void MemoClear(QPlainTextEdit* memo) { memo->clear(); }
 
 QStringList MemoLines(const QPlainTextEdit* memo)

@@ -17,6 +17,11 @@ class QPlainTextEdit;
 void MemoAdd(QPlainTextEdit* memo, const QString& entry);
 // Replaces every line by `text`.
 void MemoSetText(QPlainTextEdit* memo, const QString& text);
+// Replaces every line by `lines`, each into exactly one line of the memo. A character
+// that would end the line there instead is replaced: a paragraph separator (U+2029), CR
+// or LF by a line separator (U+2028), a frame mark of the document (U+FDD0, U+FDD1) by
+// the replacement character (U+FFFD).
+void MemoSetLines(QPlainTextEdit* memo, const QStringList& lines);
 // Removes every line.
 void MemoClear(QPlainTextEdit* memo);
 // The lines, without an empty last line.

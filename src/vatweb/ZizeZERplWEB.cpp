@@ -447,9 +447,9 @@ void TForm_CheckNIPpl::sm_WczytajzPlikuClick()
     const QString fileName = ui().GetOpenFileName(this, OpenDialog1.Title);
     if (fileName.isEmpty())
         return;
-    // The list is replaced only once the whole file has been read.
-    const QStringList lines = WczytajListe(fileName);
-    Memo_Lista->setPlainText(lines.join(QLatin1Char('\n')));
+    // The list is replaced only once the whole file has been read; each file line becomes
+    // one line of the list.
+    MemoSetLines(Memo_Lista, WczytajListe(fileName));
 }
 
 void TForm_CheckNIPpl::mi_SaveClick()

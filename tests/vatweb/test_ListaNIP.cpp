@@ -210,6 +210,11 @@ TEST_F(ListCheck, LoadsTheListAsUtf8OrInTheCodePage)
         {"bom.txt", "\xEF\xBB\xBFŻółw 3333333333\r\n", {"Żółw 3333333333"}},
         {"cp1250.txt", "Firma \xA3\xF3""d\x9F 1234563218\r\nza\xBF\xF3\xB3\xE6\r\n", {"Firma Łódź 1234563218", "zażółć"}},
         {"empty.txt", "", {}},
+        // Characters that would end the list line within it: a paragraph separator becomes
+        // a line separator, the document's frame marks (U+FDD0, U+FDD1) the replacement
+        // character.
+        {"separators.txt", "Firma A\xE2\x80\xA9oddzia\xC5\x82 1234563218\n\xEF\xB7\x90" "2222222222\xEF\xB7\x91\n",
+         {QStringLiteral("Firma A\u2028oddział 1234563218"), QStringLiteral("\uFFFD2222222222\uFFFD")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
