@@ -1,7 +1,8 @@
 // The time per NIP of a list check in the VAT status window against the local portal
 // page (answering at once), next to the pauses the check itself must make for the same
 // settings: the loop pause before the verdict is read and the one after the closing click,
-// each ed_for x ed_Delay milliseconds.
+// each ed_for x ed_Delay milliseconds. And the time of a run over a long list whose lines
+// are all marked already, which touches no page: what walking the list itself costs.
 //
 //     QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/vatweb/bench_ListaNIP
 
@@ -19,6 +20,7 @@
 
 #include "common/Memo.h"
 #include "platform/Application.h"
+#include "support/FakeBrowser.h"
 #include "support/PortalServer.h"
 #include "support/RecordingUi.h"
 #include "vatweb/SpinEdit.h"
@@ -121,12 +123,14 @@ struct Fixture {
     }
 };
 
-// Made in main() after the application object and gone before it.
+// Made on first use, after the application object, and gone before it (in main()).
 std::unique_ptr<Fixture> shared;
 
 // Arguments: ed_for, ed_Delay.
 void BM_ListCheckPerNip(benchmark::State& state)
 {
+    if (!shared)
+        shared = std::make_unique<Fixture>();
     Fixture& f = *shared;
     const int loops = static_cast<int>(state.range(0));
     const int delay = static_cast<int>(state.range(1));
@@ -165,6 +169,37 @@ BENCHMARK(BM_ListCheckPerNip)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
+// Argument: the number of lines. Every line already carries its mark, so the run skips
+// them all and the page (a fake one) is never asked.
+void BM_ListRunAllMarked(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("Firma %1 5260001252 ok").arg(i);
+    auto browser = std::make_unique<FakeBrowser>();
+    FakeBrowser* page = browser.get();
+    TForm_CheckNIPpl window(nullptr, std::move(browser));
+    window.Memo_Lista->setPlainText(lines.join(QLatin1Char('\n')));
+    const QString summary = QStringLiteral("Na %1 zadanych numerów NIP").arg(count);
+
+    for (auto _ : state) {
+        window.Button_ListaClick();
+        state.PauseTiming();
+        if (!page->calls.isEmpty())
+            state.SkipWithError("the run asked the page");
+        if (!window.Memo->toPlainText().startsWith(summary))
+            state.SkipWithError("the run did not count every line");
+        state.ResumeTiming();
+    }
+    if (MemoLines(window.Memo_Lista) != lines)
+        state.SkipWithError("the run changed the list");
+    state.counters["per_line"] =
+        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ListRunAllMarked)->ArgName("lines")->Arg(8000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -177,7 +212,6 @@ int main(int argc, char** argv)
     Application::PrepareBeforeConstruction();
     Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    shared = std::make_unique<Fixture>();
     benchmark::RunSpecifiedBenchmarks();
     shared.reset();
     benchmark::Shutdown();

@@ -419,14 +419,11 @@ void TForm_CheckNIPpl::Button_ListaClick()
     OnWork = true;
     WynikListy counts;
 
-    // Lines are addressed by index; the count is taken once. A line beyond the list's
-    // current end (the operator may edit the list meanwhile) reads as empty and takes no
-    // mark.
-    const auto line = [this](int index) {
-        const QStringList lines = MemoLines(Memo_Lista);
-        return index < lines.size() ? lines.at(index) : QString();
-    };
-    const int count = MemoLines(Memo_Lista).size();
+    // Lines are addressed by index, each read on its own (a run costs the same per line
+    // however long the list); the count is taken once. A line beyond the list's current
+    // end (the operator may edit the list meanwhile) reads as empty and takes no mark.
+    const auto line = [this](int index) { return MemoLine(Memo_Lista, index); };
+    const int count = MemoLineCount(Memo_Lista);
     for (int k = 0; k < count; ++k) {
         ui().ProcessMessages();
         if (Przerwij)
@@ -438,7 +435,7 @@ void TForm_CheckNIPpl::Button_ListaClick()
         counts.Dodaj(result);
     }
 
-    const QStringList summary = counts.Podsumowanie(MemoLines(Memo_Lista).size());
+    const QStringList summary = counts.Podsumowanie(MemoLineCount(Memo_Lista));
     MemoSetText(Memo, summary.first());
     for (const QString& text : summary.mid(1))
         MemoAdd(Memo, text);
@@ -459,9 +456,9 @@ void TForm_CheckNIPpl::sm_WczytajzPlikuClick()
     const QString fileName = ui().GetOpenFileName(this, OpenDialog1.Title);
     if (fileName.isEmpty())
         return;
-    // The list is replaced only once the whole file has been read.
-    const QStringList lines = WczytajListe(fileName);
-    Memo_Lista->setPlainText(lines.join(QLatin1Char('\n')));
+    // The list is replaced only once the whole file has been read; each file line becomes
+    // one line of the list.
+    MemoSetLines(Memo_Lista, WczytajListe(fileName));
 }
 
 void TForm_CheckNIPpl::mi_SaveClick()

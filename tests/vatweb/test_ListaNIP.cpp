@@ -210,6 +210,11 @@ TEST_F(ListCheck, LoadsTheListAsUtf8OrInTheCodePage)
         {"bom.txt", "\xEF\xBB\xBFŻółw 3333333333\r\n", {"Żółw 3333333333"}},
         {"cp1250.txt", "Firma \xA3\xF3""d\x9F 1234563218\r\nza\xBF\xF3\xB3\xE6\r\n", {"Firma Łódź 1234563218", "zażółć"}},
         {"empty.txt", "", {}},
+        // Characters that would end the list line within it: a paragraph separator becomes
+        // a line separator, the document's frame marks (U+FDD0, U+FDD1) the replacement
+        // character.
+        {"separators.txt", "Firma A\xE2\x80\xA9oddzia\xC5\x82 1234563218\n\xEF\xB7\x90" "2222222222\xEF\xB7\x91\n",
+         {QStringLiteral("Firma A\u2028oddział 1234563218"), QStringLiteral("\uFFFD2222222222\uFFFD")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +260,40 @@ TEST_F(ListCheck, SavesTheWholeListAndClearsIt)
     ui.openFileAnswers.push_back(dir.file(QStringLiteral("lista.TXT")));
     window->sm_WczytajzPliku->trigger();
     EXPECT_EQ(List(), QStringList({"Firma Łódź 1234563218 ok", "", "2222222222 ! nie zarejestrowany"}));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ListCheck, LoadingRunningAndSavingChangeNothingButTheMarks)
+{
+    // A no-break space stays one, and a line separator keeps its line whole: the lines
+    // after it keep their places, so each mark lands on the line that was checked.
+    const QString nbsp(QChar(0x00A0));
+    const QString lineSeparator(QChar(0x2028));
+    const std::pair<QString, QString> lines[] = {
+        {"5260001252" + nbsp, " ok"},
+        {"Firma A" + lineSeparator + "oddział 2222222222", " ! nie zarejestrowany"},
+        {"Kowalski" + nbsp + "Jan 1234563218", " ok"},
+        {"3333333333 ok", ""},
+        {"3333333333", " ! podatnik VAT zwolniony"},
+    };
+    QByteArray loaded, marked;
+    for (const auto& [line, mark] : lines) {
+        loaded += line.toUtf8() + '\n';
+        marked += (line + mark).toUtf8() + '\n';
+    }
+    TempDir dir;
+    WriteFileBytes(dir.file(QStringLiteral("lista.txt")), loaded);
+
+    ui.openFileAnswers.push_back(dir.file(QStringLiteral("lista.txt")));
+    window->sm_WczytajzPliku->trigger();
+    window->Button_Lista->click();
+    ui.saveFileAnswers.push_back(dir.file(QStringLiteral("wynik.txt")));
+    window->mi_Save->trigger();
+
+    // Compared as text, for a readable difference (both are UTF-8).
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(dir.file(QStringLiteral("wynik.txt")))), QString::fromUtf8(marked));
+    EXPECT_EQ(Typed(), QStringList({"5260001252", "2222222222", "1234563218", "3333333333"}));
+    EXPECT_TRUE(window->Memo->toPlainText().startsWith(QStringLiteral("Na 5 zadanych numerów NIP\n    2 - jest")));
     EXPECT_TRUE(ui.boxes.empty());
 }
 
