@@ -331,15 +331,28 @@ QString FormStorage::group() const { return form_ ? form_->objectName() : QStrin
 bool FormStorage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == form_) {
-        if (event->type() == QEvent::Show) {
+        switch (event->type()) {
+        case QEvent::Show:
             if (!restored_)
                 RestoreFormPlacement();
             savedSinceShown_ = false;
             applyMinTrackSize();
-        } else if (event->type() == QEvent::Hide && !event->spontaneous() && restored_) {
+            break;
+        case QEvent::Hide:
             // A window the program hides (a close) hands its values to the store; one the
             // window manager hides (minimised) does not.
-            SaveFormPlacement();
+            if (!event->spontaneous() && restored_)
+                SaveFormPlacement();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            // The window manager frames a window after it is shown and then moves it, so
+            // the frame becomes known here.
+            applyMinTrackSize();
+            break;
+        default:
+            break;
         }
     }
     return QObject::eventFilter(watched, event);
@@ -347,10 +360,16 @@ bool FormStorage::eventFilter(QObject* watched, QEvent* event)
 
 void FormStorage::applyMinTrackSize()
 {
-    if (!form_ || minTrackSize_.isEmpty())
+    if (!form_ || minTrackSize_.isEmpty() || !form_->isVisible())
         return;
+    // The smallest outer size, less the frame, is the smallest size of the window itself.
+    // Until the window manager has framed the window its frame reads as none; the window
+    // then keeps the size it opened with, rather than growing by its whole frame.
     const QSize frame = form_->frameGeometry().size() - form_->geometry().size();
-    form_->setMinimumSize(minTrackSize_ - frame);
+    QSize minimum = minTrackSize_ - frame;
+    if (frame.isNull())
+        minimum = minimum.boundedTo(form_->size());
+    form_->setMinimumSize(minimum.expandedTo(QSize(0, 0)));
 }
 
 void FormStorage::RestoreFormPlacement()

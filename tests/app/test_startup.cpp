@@ -5,34 +5,51 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QXmlStreamReader>
 
+#include <functional>
+
+#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 #include "support/X11Windows.h"
 
-TEST(Startup, RunsClosesAndWritesItsSettingsBesideTheExecutable)
-{
-    if (!X11DisplayAvailable())
-        GTEST_SKIP() << "needs an X display (scripts/test runs the tests under xvfb-run)";
+namespace {
 
-    // A copy of the program in a folder of its own, so its settings land there.
-    TempDir dir;
+// Starts a copy of the program in `dir`, so that its settings land there, on the X display
+// `display` (empty: the test's own).
+void startProgram(QProcess& process, const TempDir& dir, const QString& display = QString())
+{
     const QString program = dir.file("pellunar-tester");
     ASSERT_TRUE(QFile::copy(QStringLiteral(PELLUNAR_PROGRAM), program));
     QDir(dir.path()).mkpath("config");
 
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("XDG_CONFIG_HOME", dir.file("config"));
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
     // In a sanitizer build: what system libraries keep until the end is not a leak of ours.
     env.insert("LSAN_OPTIONS", "suppressions=" + TestDataPath("sanitizer/lsan-system.supp"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir.path());
     process.start(program, {});
     ASSERT_TRUE(process.waitForStarted(10000));
+}
+
+}  // namespace
+
+TEST(Startup, RunsClosesAndWritesItsSettingsBesideTheExecutable)
+{
+    if (!X11DisplayAvailable())
+        GTEST_SKIP() << "needs an X display (scripts/test runs the tests under xvfb-run)";
+
+    TempDir dir;
+    QProcess process;
+    startProgram(process, dir);
 
     const unsigned long window = WaitForX11Window("Test NIP via GUS 0.3", 20000);
     ASSERT_NE(window, 0u) << "the main window did not appear";
@@ -54,4 +71,53 @@ TEST(Startup, RunsClosesAndWritesItsSettingsBesideTheExecutable)
     EXPECT_EQ(xml.name(), QLatin1String("Form_Morvane"));
     EXPECT_FALSE(QFile::exists(dir.file("config/PotwierdzenieVIES.ini")))
         << "a window never shown in a run keeps its stored settings as they were";
+}
+
+// Under a real window manager, which frames the window only after it is shown: the main
+// window opens at its own size and cannot be made smaller than 910 x 512 frame included.
+TEST(Startup, UnderAWindowManagerTheMainWindowKeepsItsOuterMinimumSize)
+{
+    X11WindowManagerDisplay screen;
+    ASSERT_TRUE(screen.Error().isEmpty()) << screen.Error().toStdString();
+    TempDir dir;
+    QProcess process;
+    startProgram(process, dir, screen.Name());
+    const unsigned long window = screen.WaitForWindow("Test NIP via GUS 0.3", 20000);
+    ASSERT_NE(window, 0u) << "the main window did not appear";
+
+    const QSize outerMinimum(910, 512);
+    const auto frameSize = [](const QMargins& frame) {
+        return QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    };
+    // The window learns its frame a moment after the window manager put it there.
+    const auto settled = [&](const std::function<bool(const X11WindowManagerDisplay::Sizes&)>& done) {
+        X11WindowManagerDisplay::Sizes sizes;
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            sizes = screen.WindowSizes(window);
+            if (!sizes.frame.isNull() && done(sizes))
+                break;
+            QThread::msleep(20);
+        } while (timer.elapsed() < 10000);
+        return sizes;
+    };
+
+    X11WindowManagerDisplay::Sizes sizes = settled([&](const auto& s) {
+        return s.minimum + frameSize(s.frame) == outerMinimum;
+    });
+    ASSERT_FALSE(sizes.frame.isNull()) << "the window manager framed the window";
+    const QSize frame = frameSize(sizes.frame);
+    EXPECT_EQ(sizes.minimum + frame, outerMinimum);
+    // Its own size, grown only as far as the outer minimum asks (a frame thinner than 16
+    // pixels across leaves 894 short of it).
+    EXPECT_EQ(sizes.client, QSize(894, 504).expandedTo(outerMinimum - frame));
+
+    // Dragged smaller, it stops at the outer minimum.
+    screen.RequestResize(window, QSize(300, 200));
+    sizes = settled([&](const auto& s) { return s.client.height() != 504; });
+    EXPECT_EQ(sizes.client + frame, outerMinimum);
+
+    process.kill();
+    process.waitForFinished(10000);
 }

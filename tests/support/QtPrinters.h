@@ -1,6 +1,7 @@
 #pragma once
 // Readable Qt texts in GoogleTest's failure messages.
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -11,3 +12,4 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
 {
     *os << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
 }
+inline void PrintTo(const QSize& size, std::ostream* os) { *os << size.width() << 'x' << size.height(); }

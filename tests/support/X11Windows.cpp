@@ -1,6 +1,7 @@
 #include "support/X11Windows.h"
 
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <X11/Xatom.h>
@@ -63,9 +64,9 @@ Window findByTitle(Display* d, Window parent, const QString& title, int depth)
 
 bool X11DisplayAvailable() { return display() != nullptr; }
 
-unsigned long WaitForX11Window(const QString& title, int timeoutMs)
+namespace {
+Window waitForWindow(Display* d, const QString& title, int timeoutMs)
 {
-    Display* d = display();
     if (!d)
         return 0;
     QElapsedTimer timer;
@@ -81,6 +82,9 @@ unsigned long WaitForX11Window(const QString& title, int timeoutMs)
     } while (timer.elapsed() < timeoutMs);
     return 0;
 }
+}  // namespace
+
+unsigned long WaitForX11Window(const QString& title, int timeoutMs) { return waitForWindow(display(), title, timeoutMs); }
 
 bool RequestX11WindowClose(unsigned long window)
 {
@@ -97,4 +101,130 @@ bool RequestX11WindowClose(unsigned long window)
     const bool sent = XSendEvent(d, window, False, NoEventMask, &event) != 0;
     XFlush(d);
     return sent;
+}
+
+// ---------------------------------------------------------------- a display with a window manager
+
+X11WindowManagerDisplay::X11WindowManagerDisplay()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || openbox.isEmpty()) {
+        error_ = QStringLiteral("Xvfb and openbox are needed (scripts/install-deps installs them)");
+        return;
+    }
+    // The server picks a free display and writes its number to stdout when it is ready.
+    server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                         QStringLiteral("0"), QStringLiteral("1600x1200x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
+    QByteArray number;
+    QElapsedTimer timer;
+    timer.start();
+    while (!number.contains('\n') && timer.elapsed() < 20000 && server_.state() != QProcess::NotRunning) {
+        server_.waitForReadyRead(100);
+        number += server_.readAllStandardOutput();
+    }
+    if (!number.contains('\n')) {
+        error_ = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(server_.readAllStandardError());
+        return;
+    }
+    name_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    Display* d = XOpenDisplay(name_.toLocal8Bit().constData());
+    if (!d) {
+        error_ = QStringLiteral("cannot open display ") + name_;
+        return;
+    }
+    XSetErrorHandler(ignoreXErrors);
+    display_ = d;
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), name_);
+    windowManager_.setProcessEnvironment(env);
+    windowManager_.start(openbox, {QStringLiteral("--sm-disable")});
+    // The window manager is up once it names itself on the root window.
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    timer.restart();
+    do {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool up = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                           &count, &after, &data) == Success &&
+                        count == 1;
+        if (data)
+            XFree(data);
+        if (up)
+            return;
+        QThread::msleep(20);
+    } while (timer.elapsed() < 20000 && windowManager_.state() != QProcess::NotRunning);
+    error_ = QStringLiteral("openbox did not start: ") + QString::fromLocal8Bit(windowManager_.readAllStandardError());
+}
+
+X11WindowManagerDisplay::~X11WindowManagerDisplay()
+{
+    if (display_)
+        XCloseDisplay(static_cast<Display*>(display_));
+    for (QProcess* process : {&windowManager_, &server_}) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(5000))
+            process->kill();
+        process->waitForFinished(5000);
+    }
+}
+
+unsigned long X11WindowManagerDisplay::WaitForWindow(const QString& title, int timeoutMs) const
+{
+    return waitForWindow(static_cast<Display*>(display_), title, timeoutMs);
+}
+
+X11WindowManagerDisplay::Sizes X11WindowManagerDisplay::WindowSizes(unsigned long window) const
+{
+    Sizes sizes;
+    auto* d = static_cast<Display*>(display_);
+    if (!d || !window)
+        return sizes;
+    XSync(d, False);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(d, window, &attributes))
+        sizes.client = QSize(attributes.width, attributes.height);
+
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && count == 4) {
+        const auto* extents = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+        sizes.frame = QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+    }
+    if (data)
+        XFree(data);
+
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(d, window, &hints, &supplied) && (hints.flags & PMinSize))
+        sizes.minimum = QSize(hints.min_width, hints.min_height);
+    return sizes;
+}
+
+void X11WindowManagerDisplay::RequestResize(unsigned long window, QSize client) const
+{
+    auto* d = static_cast<Display*>(display_);
+    if (!d || !window)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, "_NET_MOVERESIZE_WINDOW", False);
+    event.xclient.format = 32;
+    // Static gravity, width and height given, asked for by the operator (source 2).
+    event.xclient.data.l[0] = StaticGravity | (1 << 10) | (1 << 11) | (2 << 12);
+    event.xclient.data.l[3] = client.width();
+    event.xclient.data.l[4] = client.height();
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(d);
 }
