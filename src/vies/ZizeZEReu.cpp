@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -136,15 +137,29 @@ void setBoldFont(QWidget* widget)
     widget->setFont(font);
 }
 
-// A panel whose bevel shows on its left and top edges only.
+// A panel whose bevel shows on its left and top edges only: it draws a light line along
+// each of them. The panel paints the lines itself because a style sheet on it would keep
+// the window's font from the controls it holds.
+class BevelPanel : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(0, 0, 0, height() - 1);
+        painter.drawLine(0, 0, width() - 1, 0);
+    }
+};
+
 QFrame* makePanel(QWidget* parent, const QString& name)
 {
-    auto* panel = new QFrame(parent);
+    auto* panel = new BevelPanel(parent);
     panel->setObjectName(name);
     panel->setAccessibleName(name);
-    panel->setStyleSheet(QStringLiteral("QFrame#%1 { border-left: 1px solid palette(light); "
-                                        "border-top: 1px solid palette(light); }")
-                             .arg(name));
     return panel;
 }
 

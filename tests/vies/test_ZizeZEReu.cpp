@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +22,7 @@
 #include "support/LoopbackServer.h"
 #include "support/RecordingUi.h"
 #include "support/TestFiles.h"
+#include "support/WindowFonts.h"
 #include "vies/ViesTestSupport.h"
 #include "vies/ZizeZEReu.h"
 
@@ -136,6 +138,42 @@ TEST_F(ViesWindow, ComponentsAndDefaults)
     EXPECT_EQ(MemoLines(form.Memo_Res), QStringList{QStringLiteral("Result:")});
     EXPECT_EQ(form.Memo_Res->accessibleName(), QStringLiteral("Memo_Res"));
     EXPECT_TRUE(form.Firma.isEmpty());
+}
+
+// The panels must not keep the window's font from the controls on them: with a desktop
+// font of another family and a larger size, every control still takes the window's.
+TEST_F(ViesWindow, EveryControlShowsInTheWindowsFont)
+{
+    const ScopedApplicationFont desktop(QFont(QStringLiteral("DejaVu Serif"), 11));
+    TForm_CheckNIPeu form;
+    form.sb_TraceClick();
+    form.show();
+    EXPECT_EQ(form.font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(form.font().pointSize(), 8);
+    EXPECT_EQ(WidgetsOffWindowFont(&form), QStringList{});
+    // The captions keep their bold face.
+    EXPECT_TRUE(form.Label1->font().bold());
+    EXPECT_TRUE(form.ed_NIP_EditLabel->font().bold());
+}
+
+// Each panel is bevelled on its left and top edges only.
+TEST_F(ViesWindow, PanelsShowALightLineOnTheirLeftAndTopEdges)
+{
+    TForm_CheckNIPeu form;
+    form.sb_TraceClick();
+    form.show();
+    for (QFrame* panel : {form.PanelTop, form.PanelTrace}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        const QImage image = panel->grab().toImage();
+        const int w = image.width(), h = image.height();
+        const QString light = panel->palette().color(QPalette::Light).name();
+        ASSERT_NE(light, panel->palette().color(QPalette::Window).name());
+        // The lines run the whole edge and are one pixel wide.
+        for (const QPoint edge : {QPoint(0, h / 2), QPoint(0, h - 1), QPoint(w / 2, 0), QPoint(w - 1, 0)})
+            EXPECT_EQ(image.pixelColor(edge).name(), light) << edge.x() << "," << edge.y();
+        for (const QPoint inside : {QPoint(w - 1, h / 2), QPoint(w / 2, h - 1), QPoint(1, h / 2), QPoint(w / 2, 1)})
+            EXPECT_NE(image.pixelColor(inside).name(), light) << inside.x() << "," << inside.y();
+    }
 }
 
 TEST_F(ViesWindow, TabOrderRunsThroughTheInputs)
