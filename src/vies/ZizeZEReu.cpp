@@ -303,6 +303,8 @@ TForm_CheckNIPeu::TForm_CheckNIPeu(QWidget* parent) : QDialog(parent), ServiceUR
     Memo_Res->setObjectName(QStringLiteral("Memo_Res"));
     Memo_Res->setAccessibleName(QStringLiteral("Memo_Res"));
     Memo_Res->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves the focus, as in every memo of the program.
+    Memo_Res->setTabChangesFocus(true);
     MemoSetText(Memo_Res, QStringLiteral("Result:"));
     place(Memo_Res, 6, 6, 419, 194);
 

@@ -190,6 +190,18 @@ TEST_F(ViesWindow, TabOrderRunsThroughTheInputs)
             order << name;
     }
     EXPECT_EQ(order, (QStringList{"ed_CountryCode", "ed_NIP", "button_checkVAT", "cb_Odpowiedz", "chb_Message"}));
+
+    // Tab in the trace memo moves on to the next input rather than writing a tab.
+    form.sb_TraceClick();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Memo_Res->setFocus();
+    ASSERT_TRUE(form.Memo_Res->hasFocus());
+    QTest::keyClick(form.Memo_Res, Qt::Key_Tab);
+    EXPECT_FALSE(form.Memo_Res->hasFocus());
+    EXPECT_TRUE(form.ed_CountryCode->hasFocus());
+    EXPECT_EQ(MemoLines(form.Memo_Res), QStringList{QStringLiteral("Result:")});
 }
 
 TEST_F(ViesWindow, CountryFieldTakesTwoTypedCharactersButShowsItemsInFull)
