@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,6 +230,74 @@ TEST_F(ViesWindow, CountryFieldTakesTwoTypedCharactersButShowsItemsInFull)
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("de"));
     EXPECT_EQ(edit->text(), QStringLiteral("de"));
+}
+
+// The operator's edits of the country field behave as in a field of at most two
+// characters: what is typed or pasted is cut to what still fits, an edit of which nothing
+// fits changes nothing, and a long text that the program put there can still be
+// shortened.
+TEST_F(ViesWindow, CountryFieldCutsTypedAndPastedTextToTwoCharacters)
+{
+    TForm_CheckNIPeu form;
+    form.show();
+    QLineEdit* edit = form.ed_CountryCode->lineEdit();
+    ASSERT_NE(edit, nullptr);
+
+    enum How { Type, Paste, Press };
+    const struct Case {
+        const char* what;
+        QString before;
+        int selectionStart, selectionLength;  // a length of 0: the cursor at selectionStart
+        How how;
+        QString input;  // typed or pasted
+        Qt::Key key;    // pressed
+        QString after;
+        int cursor;
+    } cases[] = {
+        {"paste into the empty field", "", 0, 0, Paste, "DE-Niemcy", {}, "DE", 2},
+        {"paste after one character", "P", 1, 0, Paste, "DE-Niemcy", {}, "PD", 2},
+        {"paste before one character", "P", 0, 0, Paste, "DE-Niemcy", {}, "DP", 1},
+        {"paste that fits", "P", 1, 0, Paste, "D", {}, "PD", 2},
+        {"paste that ends as the field does", "L", 1, 0, Paste, "PL", {}, "LP", 2},
+        {"paste over the whole long text", "PL-Polska", 0, 9, Paste, "DE-Niemcy", {}, "DE", 2},
+        {"paste over the whole long text, same beginning", "PL-Polska", 0, 9, Paste, "PL-Niemcy", {}, "PL", 2},
+        {"paste over the whole short text", "P", 0, 1, Paste, "DE-Niemcy", {}, "DE", 2},
+        {"paste over all but the first character", "PL-Polska", 1, 8, Paste, "DE-Niemcy", {}, "PD", 2},
+        {"paste over the end, leaving three", "PL-Polska", 3, 6, Paste, "DE", {}, "PL-Polska", 9},
+        {"paste at the end of a long text", "PL-Polska", 9, 0, Paste, "DE", {}, "PL-Polska", 9},
+        {"paste at the end of a full field", "PL", 2, 0, Paste, "DE", {}, "PL", 2},
+        {"typing into the empty field", "", 0, 0, Type, "dex", {}, "de", 2},
+        {"typing at the end of a long text", "PL-Polska", 9, 0, Type, "x", {}, "PL-Polska", 9},
+        {"typing in the middle of a long text", "PL-Polska", 3, 0, Type, "x", {}, "PL-Polska", 3},
+        {"typing over the beginning, leaving six", "PL-Polska", 0, 3, Type, "x", {}, "PL-Polska", 3},
+        {"typing over the whole long text", "PL-Polska", 0, 9, Type, "dex", {}, "de", 2},
+        {"backspace in a long text", "PL-Polska", 3, 0, Press, "", Qt::Key_Backspace, "PLPolska", 2},
+        {"delete in a long text", "PL-Polska", 0, 0, Press, "", Qt::Key_Delete, "L-Polska", 0},
+        {"delete the selected end of a long text", "PL-Polska", 3, 6, Press, "", Qt::Key_Delete, "PL-", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit->setText(c.before);
+        if (c.selectionLength > 0)
+            edit->setSelection(c.selectionStart, c.selectionLength);
+        else
+            edit->setCursorPosition(c.selectionStart);
+        switch (c.how) {
+        case Type:
+            QTest::keyClicks(edit, c.input);
+            break;
+        case Paste:
+            QGuiApplication::clipboard()->setText(c.input);
+            ASSERT_EQ(QGuiApplication::clipboard()->text(), c.input);  // the platform keeps a clipboard
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Press:
+            QTest::keyClick(edit, c.key);
+            break;
+        }
+        EXPECT_EQ(edit->text(), c.after);
+        EXPECT_EQ(edit->cursorPosition(), c.cursor);
+    }
 }
 
 TEST_F(ViesWindow, TraceButtonSwitchesThePanelAndKeepsEntries)
