@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -81,6 +83,15 @@ protected:
         default:
             return QLineEdit::event(event);
         }
+    }
+
+    // The menu runs before its event is done with, so that what its Paste brings in
+    // counts as the operator's edit; a menu left open after the event would paste as the
+    // program does.
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+        menu->exec(event->globalPos());
     }
 
 private:

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -13,10 +16,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -36,6 +41,32 @@ QStringList comboItems(const QComboBox* combo)
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
     return items;
+}
+
+// Pastes the clipboard into `edit` through the Paste item of its context menu, as the
+// operator does with the mouse.
+void pasteFromContextMenu(QLineEdit* edit)
+{
+    bool pasted = false;
+    const auto pickPaste = [edit, &pasted] {
+        if (auto* menu = edit->findChild<QMenu*>()) {
+            for (QAction* action : menu->actions()) {
+                if (action->text().startsWith(QLineEdit::tr("&Paste"))) {
+                    action->trigger();
+                    pasted = true;
+                    break;
+                }
+            }
+            menu->close();
+        }
+    };
+    // The menu may run before the event returns, or stay open after it.
+    QTimer::singleShot(0, edit, pickPaste);
+    const QPoint at(2, 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+    QApplication::sendEvent(edit, &event);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pasted) << "no Paste item picked";
 }
 
 // Each window test stores its settings in a folder of its own.
@@ -244,6 +275,7 @@ TEST_F(ViesWindow, CountryFieldCutsTypedAndPastedTextToTwoCharacters)
     ASSERT_NE(edit, nullptr);
 
     enum How { Type, Paste, Press };
+    enum class PasteBy { Keys, Menu };
     const struct Case {
         const char* what;
         QString before;
@@ -276,27 +308,35 @@ TEST_F(ViesWindow, CountryFieldCutsTypedAndPastedTextToTwoCharacters)
         {"delete the selected end of a long text", "PL-Polska", 3, 6, Press, "", Qt::Key_Delete, "PL-", 3},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        edit->setText(c.before);
-        if (c.selectionLength > 0)
-            edit->setSelection(c.selectionStart, c.selectionLength);
-        else
-            edit->setCursorPosition(c.selectionStart);
-        switch (c.how) {
-        case Type:
-            QTest::keyClicks(edit, c.input);
-            break;
-        case Paste:
-            QGuiApplication::clipboard()->setText(c.input);
-            ASSERT_EQ(QGuiApplication::clipboard()->text(), c.input);  // the platform keeps a clipboard
-            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-            break;
-        case Press:
-            QTest::keyClick(edit, c.key);
-            break;
+        // A paste goes by Ctrl+V and by the context menu.
+        for (const PasteBy by : {PasteBy::Keys, PasteBy::Menu}) {
+            if (c.how != Paste && by == PasteBy::Menu)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + (by == PasteBy::Menu ? ", from the menu" : ""));
+            edit->setText(c.before);
+            if (c.selectionLength > 0)
+                edit->setSelection(c.selectionStart, c.selectionLength);
+            else
+                edit->setCursorPosition(c.selectionStart);
+            switch (c.how) {
+            case Type:
+                QTest::keyClicks(edit, c.input);
+                break;
+            case Paste:
+                QGuiApplication::clipboard()->setText(c.input);
+                ASSERT_EQ(QGuiApplication::clipboard()->text(), c.input);  // the platform keeps a clipboard
+                if (by == PasteBy::Keys)
+                    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+                else
+                    pasteFromContextMenu(edit);
+                break;
+            case Press:
+                QTest::keyClick(edit, c.key);
+                break;
+            }
+            EXPECT_EQ(edit->text(), c.after);
+            EXPECT_EQ(edit->cursorPosition(), c.cursor);
         }
-        EXPECT_EQ(edit->text(), c.after);
-        EXPECT_EQ(edit->cursorPosition(), c.cursor);
     }
 }
 
