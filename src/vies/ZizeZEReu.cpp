@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,6 +64,9 @@ class CountryCodeEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     bool OperatorEditing() const { return operatorEditing_; }
+    // The start of the selection, or else the cursor, as they were when the operator's
+    // change under way began (text typed or pasted goes in there); -1 at other times.
+    int EditStart() const { return editStart_; }
 
 protected:
     bool event(QEvent* event) override
@@ -72,6 +78,7 @@ protected:
         case QEvent::ContextMenu:
         case QEvent::MouseButtonRelease: {
             const QScopedValueRollback<bool> editing(operatorEditing_, true);
+            const QScopedValueRollback<int> start(editStart_, hasSelectedText() ? selectionStart() : cursorPosition());
             return QLineEdit::event(event);
         }
         default:
@@ -79,12 +86,24 @@ protected:
         }
     }
 
+    // The menu runs before its event is done with, so that what its Paste brings in
+    // counts as the operator's edit; a menu left open after the event would paste as the
+    // program does.
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+        menu->exec(event->globalPos());
+    }
+
 private:
     bool operatorEditing_ = false;
+    int editStart_ = -1;
 };
 
-// Lets the operator type at most `max` characters, while a longer text that the program
-// or the list put into the field shows in full and can still be shortened.
+// Keeps the operator's edits to at most `max` characters, as a line edit of that maximum
+// length does: what is typed or pasted is cut to what still fits, and an edit of which
+// nothing fits changes nothing. A longer text that the program or the list put into the
+// field shows in full and can still be shortened.
 class TypedLengthValidator : public QValidator {
 public:
     TypedLengthValidator(CountryCodeEdit* edit, int max)
@@ -95,22 +114,40 @@ public:
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { current_ = text; });
     }
 
-    State validate(QString& input, int&) const override
+    State validate(QString& input, int& pos) const override
     {
         if (!edit_->OperatorEditing() || input.size() <= max_)
             return Acceptable;
-        // Longer than the limit: only a deletion from the current text is let through.
-        const QString& current = current_;
-        if (input.size() >= current.size())
-            return Invalid;
-        qsizetype prefix = 0;
-        while (prefix < input.size() && input[prefix] == current[prefix])
-            ++prefix;
-        qsizetype suffix = 0;
-        while (suffix < input.size() - prefix &&
-               input[input.size() - 1 - suffix] == current[current.size() - 1 - suffix])
-            ++suffix;
-        return prefix + suffix == input.size() ? Acceptable : Invalid;
+        // The edit replaced the middle of the text before it by the middle of `input`:
+        // both share their first `head` and their last `tail` characters.
+        const QString& before = current_;
+        const qsizetype shorter = qMin(input.size(), before.size());
+        // The cursor ends after the inserted text, so the text after it is the kept end;
+        // should the texts not agree, their longest common end is taken.
+        qsizetype tail = input.size() - qBound(0, pos, int(input.size()));
+        if (tail > shorter || QStringView(input).last(tail) != QStringView(before).last(tail)) {
+            tail = 0;
+            while (tail < shorter && input[input.size() - 1 - tail] == before[before.size() - 1 - tail])
+                ++tail;
+        }
+        qsizetype head = 0;
+        while (head < shorter - tail && input[head] == before[head])
+            ++head;
+        // The inserted text may begin as the replaced one did ("PL-Niemcy" pasted over
+        // "PL-Polska"): it went in where the selection or the cursor was.
+        const int start = edit_->EditStart();
+        if (start >= 0 && start < head)
+            head = start;
+
+        const qsizetype inserted = input.size() - head - tail;
+        const qsizetype room = qMax<qsizetype>(0, max_ - head - tail);
+        if (inserted <= room)
+            return Acceptable;  // a deletion, or an insertion that fits
+        if (room == 0)
+            return Invalid;  // nothing of the insertion fits: the field stays as it was
+        input = input.left(head + room) + input.right(tail);
+        pos = int(head + room);
+        return Acceptable;
     }
 
 private:
@@ -137,15 +174,29 @@ void setBoldFont(QWidget* widget)
     widget->setFont(font);
 }
 
-// A panel whose bevel shows on its left and top edges only.
+// A panel whose bevel shows on its left and top edges only: it draws a light line along
+// each of them. The panel paints the lines itself because a style sheet on it would keep
+// the window's font from the controls it holds.
+class BevelPanel : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(0, 0, 0, height() - 1);
+        painter.drawLine(0, 0, width() - 1, 0);
+    }
+};
+
 QFrame* makePanel(QWidget* parent, const QString& name)
 {
-    auto* panel = new QFrame(parent);
+    auto* panel = new BevelPanel(parent);
     panel->setObjectName(name);
     panel->setAccessibleName(name);
-    panel->setStyleSheet(QStringLiteral("QFrame#%1 { border-left: 1px solid palette(light); "
-                                        "border-top: 1px solid palette(light); }")
-                             .arg(name));
     return panel;
 }
 
@@ -289,6 +340,8 @@ TForm_CheckNIPeu::TForm_CheckNIPeu(QWidget* parent) : QDialog(parent), ServiceUR
     Memo_Res->setObjectName(QStringLiteral("Memo_Res"));
     Memo_Res->setAccessibleName(QStringLiteral("Memo_Res"));
     Memo_Res->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves the focus, as in every memo of the program.
+    Memo_Res->setTabChangesFocus(true);
     MemoSetText(Memo_Res, QStringLiteral("Result:"));
     place(Memo_Res, 6, 6, 419, 194);
 

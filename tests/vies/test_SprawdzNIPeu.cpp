@@ -232,6 +232,29 @@ TEST_F(ViesCheck, TraceOffLeavesTraceAndFieldsAlone)
     EXPECT_EQ(form.ed_NIP->text(), QStringLiteral("typed"));
 }
 
+// While the trace is on, a check first puts the code and the number it was given, as
+// given, into the fields, also when another window asks for it with this one hidden;
+// with the trace off the fields keep what they hold.
+TEST_F(ViesCheck, TracedCheckPutsThePassedCodeAndNumberIntoTheFields)
+{
+    service.answerWithFixture(QStringLiteral("valid_2022_env_ns2.xml"));
+    const QString typed = QStringLiteral("PL 123-456-78-90");
+    const QString passed = QStringLiteral("be 0403.170.701");
+    for (const bool traced : {true, false}) {
+        SCOPED_TRACE(traced ? "trace on" : "trace off");
+        if (form.Trace() != traced)
+            form.sb_TraceClick();
+        form.ed_CountryCode->setEditText(QStringLiteral("PL-Polska"));
+        form.ed_NIP->setText(typed);
+
+        EXPECT_EQ(form.SprawdzNIPeu(QStringLiteral("BE"), passed, false), 1);
+
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.ed_CountryCode->currentText(), traced ? QStringLiteral("BE") : QStringLiteral("PL-Polska"));
+        EXPECT_EQ(form.ed_NIP->text(), traced ? passed : typed);
+    }
+}
+
 TEST_F(ViesCheck, TracedCheckFromTheWindowsOwnButton)
 {
     service.answerWithFixture(QStringLiteral("valid_2022_env_ns2.xml"));

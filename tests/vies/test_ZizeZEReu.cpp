@@ -3,17 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -21,6 +29,7 @@
 #include "support/LoopbackServer.h"
 #include "support/RecordingUi.h"
 #include "support/TestFiles.h"
+#include "support/WindowFonts.h"
 #include "vies/ViesTestSupport.h"
 #include "vies/ZizeZEReu.h"
 
@@ -32,6 +41,32 @@ QStringList comboItems(const QComboBox* combo)
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
     return items;
+}
+
+// Pastes the clipboard into `edit` through the Paste item of its context menu, as the
+// operator does with the mouse.
+void pasteFromContextMenu(QLineEdit* edit)
+{
+    bool pasted = false;
+    const auto pickPaste = [edit, &pasted] {
+        if (auto* menu = edit->findChild<QMenu*>()) {
+            for (QAction* action : menu->actions()) {
+                if (action->text().startsWith(QLineEdit::tr("&Paste"))) {
+                    action->trigger();
+                    pasted = true;
+                    break;
+                }
+            }
+            menu->close();
+        }
+    };
+    // The menu may run before the event returns, or stay open after it.
+    QTimer::singleShot(0, edit, pickPaste);
+    const QPoint at(2, 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+    QApplication::sendEvent(edit, &event);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pasted) << "no Paste item picked";
 }
 
 // Each window test stores its settings in a folder of its own.
@@ -138,6 +173,42 @@ TEST_F(ViesWindow, ComponentsAndDefaults)
     EXPECT_TRUE(form.Firma.isEmpty());
 }
 
+// The panels must not keep the window's font from the controls on them: with a desktop
+// font of another family and a larger size, every control still takes the window's.
+TEST_F(ViesWindow, EveryControlShowsInTheWindowsFont)
+{
+    const ScopedApplicationFont desktop(QFont(QStringLiteral("DejaVu Serif"), 11));
+    TForm_CheckNIPeu form;
+    form.sb_TraceClick();
+    form.show();
+    EXPECT_EQ(form.font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(form.font().pointSize(), 8);
+    EXPECT_EQ(WidgetsOffWindowFont(&form), QStringList{});
+    // The captions keep their bold face.
+    EXPECT_TRUE(form.Label1->font().bold());
+    EXPECT_TRUE(form.ed_NIP_EditLabel->font().bold());
+}
+
+// Each panel is bevelled on its left and top edges only.
+TEST_F(ViesWindow, PanelsShowALightLineOnTheirLeftAndTopEdges)
+{
+    TForm_CheckNIPeu form;
+    form.sb_TraceClick();
+    form.show();
+    for (QFrame* panel : {form.PanelTop, form.PanelTrace}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        const QImage image = panel->grab().toImage();
+        const int w = image.width(), h = image.height();
+        const QString light = panel->palette().color(QPalette::Light).name();
+        ASSERT_NE(light, panel->palette().color(QPalette::Window).name());
+        // The lines run the whole edge and are one pixel wide.
+        for (const QPoint edge : {QPoint(0, h / 2), QPoint(0, h - 1), QPoint(w / 2, 0), QPoint(w - 1, 0)})
+            EXPECT_EQ(image.pixelColor(edge).name(), light) << edge.x() << "," << edge.y();
+        for (const QPoint inside : {QPoint(w - 1, h / 2), QPoint(w / 2, h - 1), QPoint(1, h / 2), QPoint(w / 2, 1)})
+            EXPECT_NE(image.pixelColor(inside).name(), light) << inside.x() << "," << inside.y();
+    }
+}
+
 TEST_F(ViesWindow, TabOrderRunsThroughTheInputs)
 {
     TForm_CheckNIPeu form;
@@ -152,6 +223,18 @@ TEST_F(ViesWindow, TabOrderRunsThroughTheInputs)
             order << name;
     }
     EXPECT_EQ(order, (QStringList{"ed_CountryCode", "ed_NIP", "button_checkVAT", "cb_Odpowiedz", "chb_Message"}));
+
+    // Tab in the trace memo moves on to the next input rather than writing a tab.
+    form.sb_TraceClick();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Memo_Res->setFocus();
+    ASSERT_TRUE(form.Memo_Res->hasFocus());
+    QTest::keyClick(form.Memo_Res, Qt::Key_Tab);
+    EXPECT_FALSE(form.Memo_Res->hasFocus());
+    EXPECT_TRUE(form.ed_CountryCode->hasFocus());
+    EXPECT_EQ(MemoLines(form.Memo_Res), QStringList{QStringLiteral("Result:")});
 }
 
 TEST_F(ViesWindow, CountryFieldTakesTwoTypedCharactersButShowsItemsInFull)
@@ -178,6 +261,83 @@ TEST_F(ViesWindow, CountryFieldTakesTwoTypedCharactersButShowsItemsInFull)
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("de"));
     EXPECT_EQ(edit->text(), QStringLiteral("de"));
+}
+
+// The operator's edits of the country field behave as in a field of at most two
+// characters: what is typed or pasted is cut to what still fits, an edit of which nothing
+// fits changes nothing, and a long text that the program put there can still be
+// shortened.
+TEST_F(ViesWindow, CountryFieldCutsTypedAndPastedTextToTwoCharacters)
+{
+    TForm_CheckNIPeu form;
+    form.show();
+    QLineEdit* edit = form.ed_CountryCode->lineEdit();
+    ASSERT_NE(edit, nullptr);
+
+    enum How { Type, Paste, Press };
+    enum class PasteBy { Keys, Menu };
+    const struct Case {
+        const char* what;
+        QString before;
+        int selectionStart, selectionLength;  // a length of 0: the cursor at selectionStart
+        How how;
+        QString input;  // typed or pasted
+        Qt::Key key;    // pressed
+        QString after;
+        int cursor;
+    } cases[] = {
+        {"paste into the empty field", "", 0, 0, Paste, "DE-Niemcy", {}, "DE", 2},
+        {"paste after one character", "P", 1, 0, Paste, "DE-Niemcy", {}, "PD", 2},
+        {"paste before one character", "P", 0, 0, Paste, "DE-Niemcy", {}, "DP", 1},
+        {"paste that fits", "P", 1, 0, Paste, "D", {}, "PD", 2},
+        {"paste that ends as the field does", "L", 1, 0, Paste, "PL", {}, "LP", 2},
+        {"paste over the whole long text", "PL-Polska", 0, 9, Paste, "DE-Niemcy", {}, "DE", 2},
+        {"paste over the whole long text, same beginning", "PL-Polska", 0, 9, Paste, "PL-Niemcy", {}, "PL", 2},
+        {"paste over the whole short text", "P", 0, 1, Paste, "DE-Niemcy", {}, "DE", 2},
+        {"paste over all but the first character", "PL-Polska", 1, 8, Paste, "DE-Niemcy", {}, "PD", 2},
+        {"paste over the end, leaving three", "PL-Polska", 3, 6, Paste, "DE", {}, "PL-Polska", 9},
+        {"paste at the end of a long text", "PL-Polska", 9, 0, Paste, "DE", {}, "PL-Polska", 9},
+        {"paste at the end of a full field", "PL", 2, 0, Paste, "DE", {}, "PL", 2},
+        {"typing into the empty field", "", 0, 0, Type, "dex", {}, "de", 2},
+        {"typing at the end of a long text", "PL-Polska", 9, 0, Type, "x", {}, "PL-Polska", 9},
+        {"typing in the middle of a long text", "PL-Polska", 3, 0, Type, "x", {}, "PL-Polska", 3},
+        {"typing over the beginning, leaving six", "PL-Polska", 0, 3, Type, "x", {}, "PL-Polska", 3},
+        {"typing over the whole long text", "PL-Polska", 0, 9, Type, "dex", {}, "de", 2},
+        {"backspace in a long text", "PL-Polska", 3, 0, Press, "", Qt::Key_Backspace, "PLPolska", 2},
+        {"delete in a long text", "PL-Polska", 0, 0, Press, "", Qt::Key_Delete, "L-Polska", 0},
+        {"delete the selected end of a long text", "PL-Polska", 3, 6, Press, "", Qt::Key_Delete, "PL-", 3},
+    };
+    for (const Case& c : cases) {
+        // A paste goes by Ctrl+V and by the context menu.
+        for (const PasteBy by : {PasteBy::Keys, PasteBy::Menu}) {
+            if (c.how != Paste && by == PasteBy::Menu)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + (by == PasteBy::Menu ? ", from the menu" : ""));
+            edit->setText(c.before);
+            if (c.selectionLength > 0)
+                edit->setSelection(c.selectionStart, c.selectionLength);
+            else
+                edit->setCursorPosition(c.selectionStart);
+            switch (c.how) {
+            case Type:
+                QTest::keyClicks(edit, c.input);
+                break;
+            case Paste:
+                QGuiApplication::clipboard()->setText(c.input);
+                ASSERT_EQ(QGuiApplication::clipboard()->text(), c.input);  // the platform keeps a clipboard
+                if (by == PasteBy::Keys)
+                    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+                else
+                    pasteFromContextMenu(edit);
+                break;
+            case Press:
+                QTest::keyClick(edit, c.key);
+                break;
+            }
+            EXPECT_EQ(edit->text(), c.after);
+            EXPECT_EQ(edit->cursorPosition(), c.cursor);
+        }
+    }
 }
 
 TEST_F(ViesWindow, TraceButtonSwitchesThePanelAndKeepsEntries)
