@@ -24,6 +24,7 @@
 #include "support/QtPrinters.h"
 #include "support/RecordingUi.h"
 #include "support/TestFiles.h"
+#include "support/WindowFonts.h"
 
 namespace {
 
@@ -140,6 +141,15 @@ TEST_F(MainWindow, TabRunsThroughEveryControlInOrderAndLeavesTheLog)
         names << w->objectName();
     EXPECT_EQ(visited, names);
     EXPECT_EQ(form.Memo_Res->toPlainText(), logBefore) << "Tab typed into the log";
+}
+
+TEST_F(MainWindow, EveryControlShowsInTheWindowsFont)
+{
+    const ScopedApplicationFont desktop(QFont(QStringLiteral("DejaVu Serif"), 11));
+    TForm_Morvane form;
+    form.show();
+    EXPECT_EQ(form.font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(WidgetsOffWindowFont(&form), QStringList{});
 }
 
 TEST_F(MainWindow, StoresTheTenPropertiesAndThePlacementAndBringsThemBack)

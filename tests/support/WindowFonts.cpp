@@ -1,6 +1,7 @@
 #include "support/WindowFonts.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QWidget>
 
 namespace {
@@ -24,6 +25,9 @@ QStringList WidgetsOffWindowFont(const QWidget* window)
     const QFont expected = window->font();
     QStringList off;
     for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        // A pop-up menu shows in the desktop's menu font, as menus do everywhere.
+        if (qobject_cast<const QMenu*>(widget))
+            continue;
         const QFont font = widget->font();
         if (sameFamilyAndSize(font, expected))
             continue;

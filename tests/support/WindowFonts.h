@@ -9,7 +9,8 @@ class QWidget;
 // The widgets under `window` (popups that belong to them included) whose font differs
 // from the window's in family or in size, one "name (class): family size" a widget.
 // Bold, italic, underlined or struck-out faces of the window's font count as the window's
-// font, since controls take them on purpose.
+// font, since controls take them on purpose. Pop-up menus are left out: they show in the
+// desktop's menu font.
 QStringList WidgetsOffWindowFont(const QWidget* window);
 
 // Makes `font` the application's font for the life of the object, then puts the previous

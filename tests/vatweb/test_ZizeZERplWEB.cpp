@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "support/RecordingUi.h"
 #include "support/TestFiles.h"
+#include "support/WindowFonts.h"
 #include "vatweb/CheckWindow.h"
 
 namespace {
@@ -139,6 +140,18 @@ TEST_F(CheckNIPplWindow, ComponentsCarryTheirCaptionsDefaultsAndHints)
     EXPECT_FALSE(w->OnWork);
     EXPECT_FALSE(w->Przerwij);
     EXPECT_TRUE(w->Msg.isEmpty());
+}
+
+TEST_F(CheckNIPplWindow, EveryControlShowsInTheWindowsFont)
+{
+    const ScopedApplicationFont desktop(QFont(QStringLiteral("DejaVu Serif"), 11));
+    auto w = NewWindow();
+    w->sb_TraceClick();
+    w->button_WieluClick();
+    w->Panel_Stop->show();
+    w->show();
+    EXPECT_EQ(w->font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(WidgetsOffWindowFont(w.get()), QStringList{});
 }
 
 TEST_F(CheckNIPplWindow, SpinEditsReadTheTypedTextAndSettleIntoTheRangeOnLeaving)
