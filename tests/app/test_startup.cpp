@@ -103,15 +103,18 @@ TEST(Startup, UnderAWindowManagerTheMainWindowKeepsItsOuterMinimumSize)
         return sizes;
     };
 
+    // Its own size, grown only as far as the outer minimum asks (a frame thinner than 16
+    // pixels across leaves 894 short of it).
+    const auto opened = [&](const X11WindowManagerDisplay::Sizes& s) {
+        return QSize(894, 504).expandedTo(outerMinimum - frameSize(s.frame));
+    };
     X11WindowManagerDisplay::Sizes sizes = settled([&](const auto& s) {
-        return s.minimum + frameSize(s.frame) == outerMinimum;
+        return s.minimum + frameSize(s.frame) == outerMinimum && s.client == opened(s);
     });
     ASSERT_FALSE(sizes.frame.isNull()) << "the window manager framed the window";
     const QSize frame = frameSize(sizes.frame);
     EXPECT_EQ(sizes.minimum + frame, outerMinimum);
-    // Its own size, grown only as far as the outer minimum asks (a frame thinner than 16
-    // pixels across leaves 894 short of it).
-    EXPECT_EQ(sizes.client, QSize(894, 504).expandedTo(outerMinimum - frame));
+    EXPECT_EQ(sizes.client, opened(sizes));
 
     // Dragged smaller, it stops at the outer minimum.
     screen.RequestResize(window, QSize(300, 200));
