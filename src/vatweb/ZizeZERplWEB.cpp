@@ -422,16 +422,15 @@ void TForm_CheckNIPpl::Button_ListaClick()
     // Lines are addressed by index, each read on its own (a run costs the same per line
     // however long the list); the count is taken once. A line beyond the list's current
     // end (the operator may edit the list meanwhile) reads as empty and takes no mark.
-    const auto line = [this](int index) { return MemoLine(Memo_Lista, index); };
     const int count = MemoLineCount(Memo_Lista);
     for (int k = 0; k < count; ++k) {
         ui().ProcessMessages();
         if (Przerwij)
             break;
-        if (LiniaSprawdzona(line(k)))
+        if (LiniaSprawdzona(MemoLine(Memo_Lista, k)))
             continue;
-        const int result = Sprawdz(line(k), false);
-        MemoSetLine(Memo_Lista, k, line(k) + ZnakWyniku(result));
+        const int result = Sprawdz(MemoLine(Memo_Lista, k), false);
+        MemoSetLine(Memo_Lista, k, MemoLine(Memo_Lista, k) + ZnakWyniku(result));
         counts.Dodaj(result);
     }
 

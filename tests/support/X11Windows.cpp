@@ -8,6 +8,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <vector>
+
 namespace {
 
 // Windows come and go while we look at them; an error about a window that has just gone
@@ -58,6 +60,25 @@ Window findByTitle(Display* d, Window parent, const QString& title, int depth)
     if (children)
         XFree(children);
     return found;
+}
+
+// The 32-bit items of a window's property of this type; empty when it is not set.
+std::vector<long> propertyItems(Display* d, Window w, const char* name, Atom type, long count)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, count, False, type, &actualType, &format, &items,
+                           &after, &data) == Success &&
+        data && format == 32) {
+        const auto* longs = reinterpret_cast<const long*>(data);
+        values.assign(longs, longs + items);
+    }
+    if (data)
+        XFree(data);
+    return values;
 }
 
 }  // namespace
@@ -142,19 +163,9 @@ X11WindowManagerDisplay::X11WindowManagerDisplay()
     windowManager_.setProcessEnvironment(env);
     windowManager_.start(openbox, {QStringLiteral("--sm-disable")});
     // The window manager is up once it names itself on the root window.
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
     timer.restart();
     do {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool up = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                           &count, &after, &data) == Success &&
-                        count == 1;
-        if (data)
-            XFree(data);
-        if (up)
+        if (propertyItems(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).size() == 1)
             return;
         QThread::msleep(20);
     } while (timer.elapsed() < 20000 && windowManager_.state() != QProcess::NotRunning);
@@ -191,18 +202,9 @@ X11WindowManagerDisplay::Sizes X11WindowManagerDisplay::WindowSizes(unsigned lon
     if (XGetWindowAttributes(d, window, &attributes))
         sizes.client = QSize(attributes.width, attributes.height);
 
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && count == 4) {
-        const auto* extents = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+    const std::vector<long> extents = propertyItems(d, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+    if (extents.size() == 4)  // left, right, top, bottom
         sizes.frame = QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
-    }
-    if (data)
-        XFree(data);
 
     XSizeHints hints{};
     long supplied = 0;
