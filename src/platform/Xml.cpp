@@ -1,6 +1,6 @@
 #include "platform/Xml.h"
 
-#include <QFile>
+#include "platform/Paths.h"
 
 #include <libxml/c14n.h>
 #include <libxml/globals.h>
@@ -330,16 +330,7 @@ QByteArray XmlDocument::SaveToBytes(const QString& encoding) const
     return Save(doc_, nullptr, encoding.toUtf8().constData(), XML_SAVE_AS_XML);
 }
 
-void XmlDocument::SaveToFile(const QString& fileName) const
-{
-    const QByteArray bytes = SaveToBytes();
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFileError(QStringLiteral("Cannot create the file \"%1\": %2").arg(fileName, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, file.errorString()));
-    file.close();
-}
+void XmlDocument::SaveToFile(const QString& fileName) const { SaveBytesToFile(fileName, SaveToBytes()); }
 
 // ---- Re-indenting ----
 

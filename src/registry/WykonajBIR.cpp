@@ -2,33 +2,19 @@
 // an unexpected answer, the answer of status 200 and the session state it drives.
 
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QPushButton>
 
 #include "common/Memo.h"
+#include "platform/Paths.h"
 #include "platform/SoapClient.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "registry/BirAnswer.h"
 #include "registry/BirRequest.h"
 #include "registry/frm_Main.h"
-
-namespace {
-
-// Creates or overwrites the file with exactly these bytes.
-void SaveBytesToFile(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
-}
-
-}  // namespace
 
 void TForm_Morvane::WykonajBIR(int operation)
 {
