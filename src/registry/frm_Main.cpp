@@ -16,6 +16,7 @@
 
 #include "common/ClickableLabel.h"
 #include "common/Memo.h"
+#include "common/WindowFont.h"
 #include "platform/Application.h"
 #include "platform/FormStorage.h"
 #include "platform/Paths.h"
@@ -118,9 +119,7 @@ TForm_Morvane::TForm_Morvane(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form_Morvane"));
     setWindowTitle(QStringLiteral("Test NIP via GUS 0.3"));
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPixelSize(11);
-    setFont(tahoma);
+    setFont(WindowFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 

@@ -14,6 +14,7 @@
 #include "common/ClickableLabel.h"
 #include "common/DialogPlacement.h"
 #include "common/Memo.h"
+#include "common/WindowFont.h"
 #include "platform/Application.h"
 #include "platform/FormStorage.h"
 #include "platform/Paths.h"
@@ -116,9 +117,7 @@ TForm_CheckNIPpl::TForm_CheckNIPpl(QWidget* parent, std::unique_ptr<WebBrowser> 
 {
     setObjectName(QStringLiteral("Form_CheckNIPpl"));
     setWindowTitle(kPortalCaption);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSize(8);
-    setFont(tahoma);
+    setFont(WindowFont());
 
     createComponents();
 

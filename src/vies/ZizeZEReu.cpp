@@ -22,6 +22,7 @@
 
 #include "common/DialogPlacement.h"
 #include "common/Memo.h"
+#include "common/WindowFont.h"
 #include "platform/Application.h"
 #include "platform/FormStorage.h"
 #include "platform/Paths.h"
@@ -256,7 +257,7 @@ TForm_CheckNIPeu::TForm_CheckNIPeu(QWidget* parent) : QDialog(parent), ServiceUR
     // A dialog frame: fixed size, a close box, no minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFont(WindowFont());
 
     ElHTTPSClient.OnCertificateValidate = [this](const HttpCertificate& certificate, bool& validate) {
         ElHTTPSClientCertificateValidate(certificate, validate);
