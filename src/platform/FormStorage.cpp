@@ -16,6 +16,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "platform/Text.h"
+
 // ---------------------------------------------------------------- AppStorage
 
 AppStorage::AppStorage(QString fileName) : fileName_(std::move(fileName)) {}
@@ -211,6 +213,9 @@ namespace {
 // a line that is no "name=value", or a line before the first section (kept in a group of
 // this name). No name given to the store can be this, since its line break is replaced.
 const QString kLineAsRead = QStringLiteral("\n");
+// The name under which a section keeps its header line as it was read, when the line
+// holds more than "[name]".
+const QString kHeaderAsRead = QStringLiteral("\n[");
 }  // namespace
 
 AppIniFileStorage::AppIniFileStorage(QString fileName) : AppStorage(std::move(fileName)) {}
@@ -230,18 +235,21 @@ Qt::CaseSensitivity AppIniFileStorage::NameCaseSensitivity() const { return Qt::
 
 bool AppIniFileStorage::Parse(const QByteArray& bytes, Groups& groups) const
 {
-    // fromUtf8 drops a leading byte-order mark. A line keeps no CR of a CR LF line end,
-    // also the lines kept as read.
-    const QString text = QString::fromUtf8(bytes);
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    // The file as it may have been left by hand or by another program: UTF-8 or the 8-bit
+    // code page, with or without a byte-order mark, with CR LF, CR or LF line ends.
+    for (const QString& line : SplitTextFileIntoLines(bytes)) {
         const QString trimmed = line.trimmed();
         // Blank lines go: the writer puts one after each section.
         if (trimmed.isEmpty())
             continue;
-        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-            groups.append({trimmed.mid(1, trimmed.size() - 2).trimmed(), Group{}});
+        // A section's name stands between "[" and the first "]"; a header holding more (a
+        // comment after it) is written back as it was read.
+        const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+        if (trimmed.startsWith(QLatin1Char('[')) && close > 0) {
+            Group group;
+            if (close + 1 < trimmed.size())
+                group.append({kHeaderAsRead, line});
+            groups.append({trimmed.mid(1, close - 1).trimmed(), group});
             continue;
         }
         if (groups.isEmpty())
@@ -262,10 +270,11 @@ QByteArray AppIniFileStorage::Serialize(const Groups& groups) const
 {
     QString out;
     for (const auto& group : groups) {
-        if (group.first != kLineAsRead)
+        const bool headerAsRead = !group.second.isEmpty() && group.second.first().first == kHeaderAsRead;
+        if (group.first != kLineAsRead && !headerAsRead)
             out += QLatin1Char('[') + group.first + QStringLiteral("]\n");
         for (const auto& value : group.second) {
-            if (value.first == kLineAsRead) {
+            if (value.first == kLineAsRead || value.first == kHeaderAsRead) {
                 out += value.second + QLatin1Char('\n');
                 continue;
             }

@@ -168,3 +168,12 @@ QStringList SplitIntoLines(const QByteArray& bytes)
         lines.append(text.mid(start));
     return lines;
 }
+
+QStringList SplitTextFileIntoLines(const QByteArray& bytes)
+{
+    static const QByteArray utf8Mark("\xEF\xBB\xBF");
+    const bool marked = bytes.startsWith(utf8Mark) || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (!marked && !bytes.isEmpty() && !DecodeUtf8Strict(bytes).isEmpty())
+        return SplitIntoLines(utf8Mark + bytes);
+    return SplitIntoLines(bytes);
+}

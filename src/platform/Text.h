@@ -24,3 +24,8 @@ QString DecodeUtf8Strict(const QByteArray& bytes);
 // breaks belong to no line); a text ending in a break gives no empty last line; a NUL
 // character ends the text.
 QStringList SplitIntoLines(const QByteArray& bytes);
+
+// The lines of a text file the operator keeps or edits (list files, settings files): as
+// SplitIntoLines, except that text without a byte-order mark is UTF-8 when it is valid
+// UTF-8, so that only a file that is not (a Windows-1250 one) goes through the code page.
+QStringList SplitTextFileIntoLines(const QByteArray& bytes);

@@ -51,14 +51,7 @@ QStringList WczytajListe(const QString& fileName)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EFileError(QStringLiteral("Nie można odczytać pliku \"%1\": %2").arg(fileName, file.errorString()));
-
-    // Text without a byte-order mark is UTF-8 when it is valid UTF-8; the line splitting
-    // takes it as such when given the UTF-8 mark.
-    static const QByteArray utf8Mark("\xEF\xBB\xBF");
-    const bool marked = bytes.startsWith(utf8Mark) || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    if (!marked && !bytes.isEmpty() && !DecodeUtf8Strict(bytes).isEmpty())
-        return SplitIntoLines(utf8Mark + bytes);
-    return SplitIntoLines(bytes);
+    return SplitTextFileIntoLines(bytes);
 }
 
 void ZapiszListe(const QString& fileName, const QStringList& lines)

@@ -151,7 +151,8 @@ TEST(IniFormStorage, ReadsAHandEditedFileAndKeepsWhatItDoesNotChange)
 
     const QString text = QString::fromUtf8(ReadFileBytes(file));
     SCOPED_TRACE(text.toStdString());
-    for (const char* line : {"; settings of the check windows\n", "stray line before any section\n",
+    EXPECT_TRUE(text.startsWith("; settings of the check windows\n")) << "the byte-order mark is not kept as text";
+    for (const char* line : { "stray line before any section\n",
                              "# days back\n", "a line without an equals sign\n", "[Someone_Else]\n",
                              "Key=other value\n", "ED_FOR.VALUE=43\n"})
         EXPECT_TRUE(text.contains(line)) << line;
@@ -164,6 +165,41 @@ TEST(IniFormStorage, ReadsAHandEditedFileAndKeepsWhatItDoesNotChange)
     EXPECT_EQ(again.ReadInteger("Form_Test", "ed_for.Value", 0), 43);
     EXPECT_EQ(again.ReadString("Form_Test", "ed_WWW.Text", ""), "http://127.0.0.1:8/a?b=c;d#e");
     EXPECT_EQ(again.ReadString("someone_else", "KEY", ""), "other value");
+}
+
+// Files as another program or editor may leave them: each is read, and written back with
+// every line it held (as UTF-8, with LF line ends).
+TEST(IniFormStorage, ReadsTheEncodingsLineEndsAndHeadersAFileMayHave)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QStringList kept;
+    } cases[] = {
+        {"Windows-1250",
+         "; ustawienia \xBF\xF3\xB3\xE6\r\n[Form_Test]\r\ned_for.Value=42\r\n[Inne]\r\nNazwa=Za\xBF\xF3\xB3\xE6\r\n",
+         {"; ustawienia żółć\n", "[Inne]\nNazwa=Zażółć\n"}},
+        {"CR line ends", "[Form_Test]\red_for.Value=42\r[Other]\rKey=value\r", {"[Other]\nKey=value\n"}},
+        {"a comment after a header", "[Form_Test] ; the check window\ned_for.Value=42\n",
+         {"[Form_Test] ; the check window\ned_for.Value=43\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const QString file = dir.file("Test.ini");
+        WriteFileBytes(file, c.bytes);
+        run(file, FormPlacement{false, false, false}, [](Window& w) {
+            EXPECT_EQ(w.spin->value(), 42);
+            w.spin->setValue(43);
+        });
+        const QString text = QString::fromUtf8(ReadFileBytes(file));
+        SCOPED_TRACE(text.toStdString());
+        for (const QString& line : c.kept)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString();
+        EXPECT_EQ(text.count("[Form_Test"), 1);
+        EXPECT_EQ(text.count("ed_for.Value="), 1);
+        EXPECT_TRUE(text.contains("ed_for.Value=43\n"));
+    }
 }
 
 TEST(IniFormStorage, ANameIsNeverWrittenAsACommentOrASection)
