@@ -136,22 +136,11 @@ QString DecodeUtf8Strict(const QByteArray& bytes)
     return text;
 }
 
-QStringList SplitIntoLines(const QByteArray& bytes)
+namespace {
+
+// The text cut at every CR LF, every other CR and every other LF.
+QStringList CutLines(const QString& text)
 {
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    else if (bytes.startsWith("\xFF\xFE"))
-        text = DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, false);
-    else if (bytes.startsWith("\xFE\xFF"))
-        text = DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, true);
-    else
-        text = DecodeAnsi(bytes);
-
-    const qsizetype nul = text.indexOf(QChar(u'\0'));
-    if (nul >= 0)
-        text.truncate(nul);
-
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
@@ -169,11 +158,35 @@ QStringList SplitIntoLines(const QByteArray& bytes)
     return lines;
 }
 
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+
+}  // namespace
+
+QStringList SplitIntoLines(const QByteArray& bytes)
+{
+    QString text;
+    if (bytes.startsWith(kUtf8Mark))
+        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    else if (bytes.startsWith("\xFF\xFE"))
+        text = DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, false);
+    else if (bytes.startsWith("\xFE\xFF"))
+        text = DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, true);
+    else
+        text = DecodeAnsi(bytes);
+
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    if (nul >= 0)
+        text.truncate(nul);
+    return CutLines(text);
+}
+
 QStringList SplitTextFileIntoLines(const QByteArray& bytes)
 {
-    static const QByteArray utf8Mark("\xEF\xBB\xBF");
-    const bool marked = bytes.startsWith(utf8Mark) || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    if (!marked && !bytes.isEmpty() && !DecodeUtf8Strict(bytes).isEmpty())
-        return SplitIntoLines(utf8Mark + bytes);
-    return SplitIntoLines(bytes);
+    if (bytes.startsWith("\xFF\xFE"))
+        return CutLines(DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, false));
+    if (bytes.startsWith("\xFE\xFF"))
+        return CutLines(DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, true));
+    const QByteArray body = bytes.startsWith(kUtf8Mark) ? bytes.mid(kUtf8Mark.size()) : bytes;
+    const QString utf8 = DecodeUtf8Strict(body);
+    return CutLines(utf8.isEmpty() ? DecodeAnsi(body) : utf8);
 }

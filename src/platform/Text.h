@@ -26,6 +26,7 @@ QString DecodeUtf8Strict(const QByteArray& bytes);
 QStringList SplitIntoLines(const QByteArray& bytes);
 
 // The lines of a text file the operator keeps or edits (list files, settings files): as
-// SplitIntoLines, except that text without a byte-order mark is UTF-8 when it is valid
-// UTF-8, so that only a file that is not (a Windows-1250 one) goes through the code page.
+// SplitIntoLines, except that text after a UTF-8 byte-order mark or without a mark is
+// UTF-8 when it is valid UTF-8 and else in the code page (a Windows-1250 file), and that a
+// NUL character is kept like any other, so that nothing of the file is lost.
 QStringList SplitTextFileIntoLines(const QByteArray& bytes);

@@ -116,3 +116,25 @@ TEST(Text, SplitIntoLines)
         EXPECT_EQ(SplitIntoLines(c.bytes), c.lines);
     }
 }
+
+TEST(Text, SplitTextFileIntoLines)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"empty", "", {}},
+        {"UTF-8 without a mark", "Zak\xC5\x82" "ad\r\nx", {QStringLiteral("Zakład"), "x"}},
+        {"code page when not UTF-8", "Zak\xB3" "ad\rx", {QStringLiteral("Zakład"), "x"}},
+        {"UTF-8 mark", "\xEF\xBB\xBFZak\xC5\x82" "ad\n", {QStringLiteral("Zakład")}},
+        {"code page after a UTF-8 mark", "\xEF\xBB\xBFZak\xB3" "ad\n", {QStringLiteral("Zakład")}},
+        {"UTF-16 LE mark", QByteArray("\xFF\xFE" "a\0\n\0\x42\x01", 8), {"a", QStringLiteral("ł")}},
+        {"NUL kept", QByteArray("a\nb\0c\nd", 7), {"a", QString("b") + QChar(u'\0') + "c", "d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SplitTextFileIntoLines(c.bytes), c.lines);
+    }
+}

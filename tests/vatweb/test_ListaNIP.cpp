@@ -210,6 +210,8 @@ TEST_F(ListCheck, LoadsTheListAsUtf8OrInTheCodePage)
         {"bom.txt", "\xEF\xBB\xBFŻółw 3333333333\r\n", {"Żółw 3333333333"}},
         {"cp1250.txt", "Firma \xA3\xF3""d\x9F 1234563218\r\nza\xBF\xF3\xB3\xE6\r\n", {"Firma Łódź 1234563218", "zażółć"}},
         {"empty.txt", "", {}},
+        {"nul.txt", QByteArray("1234563218\n22\0" "22\n3333333333\n", 28),
+         {"1234563218", QString("22") + QChar(u'\0') + "22", "3333333333"}},
         // Characters that would end the list line within it: a paragraph separator becomes
         // a line separator, the document's frame marks (U+FDD0, U+FDD1) the replacement
         // character.
