@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/ClickableLabel.h"
+#include "common/DialogPlacement.h"
 #include "common/Memo.h"
 #include "common/WindowFont.h"
 #include "platform/Application.h"
@@ -119,6 +120,8 @@ TForm_Morvane::TForm_Morvane(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form_Morvane"));
     setWindowTitle(QStringLiteral("Test NIP via GUS 0.3"));
+    // The check windows open centred over this one.
+    SetMainWindow(this);
     setFont(WindowFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);

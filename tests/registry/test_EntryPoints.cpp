@@ -194,8 +194,13 @@ TEST_F(EntryPoints, TheVatWindowGetsTheDigitsOfTheNipLoadsThePageOpensCentredAnd
 {
     mainWindow->ed_NIP->setText("PL 526-000-12-52");
     mainWindow->move(0, 30);
-    mainWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
+    // Another window is active when the label is clicked: the VAT window still opens over
+    // the main window.
+    QWidget other;
+    other.setGeometry(0, 420, 200, 150);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     const FirstShowing firstShowing;
     QString shownNip;
     whenModalShown([&](QWidget* modal) {
