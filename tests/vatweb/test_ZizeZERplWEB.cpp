@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -209,6 +210,16 @@ TEST_F(CheckNIPplWindow, ArrangementTabOrderAndFocus)
     EXPECT_LT(w->PanelLista->x(), w->MemoTrace->x());
     EXPECT_LT(w->MemoTrace->x(), w->PanelWWW->x());
     EXPECT_GT(w->PanelWWW->width(), 200);
+    // Tab leaves each multi-line field and types nothing into it.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    for (QPlainTextEdit* memo : {w->Memo, w->Memo_Lista, w->MemoTrace}) {
+        memo->setPlainText(QStringLiteral("tekst"));
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), memo) << memo->objectName().toStdString();
+        EXPECT_EQ(memo->toPlainText(), QStringLiteral("tekst")) << memo->objectName().toStdString();
+    }
     // The stop bar goes above the top panel.
     w->Panel_Stop->show();
     QCoreApplication::processEvents();
