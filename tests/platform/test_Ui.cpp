@@ -1,4 +1,5 @@
-// The desktop Ui's message boxes: caption, icon, text and button of each kind of box.
+// The desktop Ui's message boxes (caption, icon, text and button of each kind of box) and
+// its sleep.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,18 @@ TEST(DesktopUi, EachKindOfBoxHasItsCaptionIconAndOneOkButton)
             EXPECT_EQ(answer, 1) << c.name << ": OK answers IDOK";
         }
     }
+}
+
+// The pauses that must not handle window messages rest on the sleep: it only waits.
+TEST(DesktopUi, SleepHandlesNoWindowMessages)
+{
+    DesktopUi desktop;
+    bool handled = false;
+    QMetaObject::invokeMethod(qApp, [&] { handled = true; }, Qt::QueuedConnection);
+    desktop.Sleep(20);
+    EXPECT_FALSE(handled);
+    desktop.ProcessMessages();
+    EXPECT_TRUE(handled) << "the message was pending all along";
 }
 
 }  // namespace
