@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace {
 
 // Windows-1250, bytes 0x80 to 0xFF. The five bytes the code page leaves unassigned map to
@@ -160,17 +162,25 @@ QStringList CutLines(const QString& text)
 
 const QByteArray kUtf8Mark("\xEF\xBB\xBF");
 
+// The text behind a UTF-16 byte-order mark (the mark dropped); nothing for bytes without one.
+std::optional<QString> DecodeUtf16ByMark(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE"))
+        return DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, false);
+    if (bytes.startsWith("\xFE\xFF"))
+        return DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, true);
+    return std::nullopt;
+}
+
 }  // namespace
 
 QStringList SplitIntoLines(const QByteArray& bytes)
 {
     QString text;
-    if (bytes.startsWith(kUtf8Mark))
+    if (const auto utf16 = DecodeUtf16ByMark(bytes))
+        text = *utf16;
+    else if (bytes.startsWith(kUtf8Mark))
         text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    else if (bytes.startsWith("\xFF\xFE"))
-        text = DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, false);
-    else if (bytes.startsWith("\xFE\xFF"))
-        text = DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, true);
     else
         text = DecodeAnsi(bytes);
 
@@ -182,10 +192,8 @@ QStringList SplitIntoLines(const QByteArray& bytes)
 
 QStringList SplitTextFileIntoLines(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xFF\xFE"))
-        return CutLines(DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, false));
-    if (bytes.startsWith("\xFE\xFF"))
-        return CutLines(DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, true));
+    if (const auto utf16 = DecodeUtf16ByMark(bytes))
+        return CutLines(*utf16);
     const QByteArray body = bytes.startsWith(kUtf8Mark) ? bytes.mid(kUtf8Mark.size()) : bytes;
     const QString utf8 = DecodeUtf8Strict(body);
     return CutLines(utf8.isEmpty() ? DecodeAnsi(body) : utf8);

@@ -83,14 +83,16 @@ TEST(Text, StrictUtf8)
     }
 }
 
+// A body and the lines it splits into.
+struct LinesCase {
+    const char* what;
+    QByteArray bytes;
+    QStringList lines;
+};
+
 TEST(Text, SplitIntoLines)
 {
-    struct Case {
-        const char* what;
-        QByteArray bytes;
-        QStringList lines;
-    };
-    const Case cases[] = {
+    const LinesCase cases[] = {
         {"empty", "", {}},
         {"one line", "abc", {"abc"}},
         {"CR LF", "a\r\nb\r\nc", {"a", "b", "c"}},
@@ -111,7 +113,7 @@ TEST(Text, SplitIntoLines)
         {"UTF-16 NUL character ends the text", QByteArray("\xFF\xFE" "a\0\0\0b\0", 8), {"a"}},
         {"a BOM only at the start counts", "x\xEF\xBB\xBF", {QStringLiteral("xď»ż")}},
     };
-    for (const Case& c : cases) {
+    for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(SplitIntoLines(c.bytes), c.lines);
     }
@@ -119,12 +121,7 @@ TEST(Text, SplitIntoLines)
 
 TEST(Text, SplitTextFileIntoLines)
 {
-    struct Case {
-        const char* what;
-        QByteArray bytes;
-        QStringList lines;
-    };
-    const Case cases[] = {
+    const LinesCase cases[] = {
         {"empty", "", {}},
         {"UTF-8 without a mark", "Zak\xC5\x82" "ad\r\nx", {QStringLiteral("Zakład"), "x"}},
         {"code page when not UTF-8", "Zak\xB3" "ad\rx", {QStringLiteral("Zakład"), "x"}},
@@ -133,7 +130,7 @@ TEST(Text, SplitTextFileIntoLines)
         {"UTF-16 LE mark", QByteArray("\xFF\xFE" "a\0\n\0\x42\x01", 8), {"a", QStringLiteral("ł")}},
         {"NUL kept", QByteArray("a\nb\0c\nd", 7), {"a", QString("b") + QChar(u'\0') + "c", "d"}},
     };
-    for (const Case& c : cases) {
+    for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(SplitTextFileIntoLines(c.bytes), c.lines);
     }
