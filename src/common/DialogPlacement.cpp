@@ -2,16 +2,27 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QScreen>
 #include <QShowEvent>
+
+#include "platform/WindowFrame.h"
 
 namespace {
 QPointer<QWidget> mainWindow;
 
-// QDialog's own centring over a widget, which it keeps for its subclasses: the centre of
-// the owner, with the room for the frame that the window manager is about to add.
-struct Centring : QDialog {
-    static void Centre(QDialog* window, QWidget* owner) { (window->*&Centring::adjustPosition)(owner); }
-};
+// The window's frame centred over the owner's frame (over the work area of the screen
+// without an owner), then moved back onto the work area where it would stick out, its
+// top-left corner kept in view.
+void centreOver(QWidget* window, const QWidget* owner)
+{
+    const QSize outer = window->size().grownBy(WindowFrame(window));
+    const QRect area = (owner ? owner : window)->screen()->availableGeometry();
+    const QRect over = owner ? owner->frameGeometry() : area;
+    QPoint topLeft(over.x() + (over.width() - outer.width()) / 2, over.y() + (over.height() - outer.height()) / 2);
+    topLeft.setX(qMax(area.x(), qMin(topLeft.x(), area.x() + area.width() - outer.width())));
+    topLeft.setY(qMax(area.y(), qMin(topLeft.y(), area.y() + area.height() - outer.height())));
+    MoveFrameTo(window, topLeft);
+}
 }  // namespace
 
 void SetMainWindow(QWidget* window) { mainWindow = window; }
@@ -25,7 +36,7 @@ void PlaceAtShowing(QDialog* window, const QShowEvent* event, bool& shownBefore)
         QWidget* owner = window->parentWidget();
         if (!owner && mainWindow != window)
             owner = mainWindow;
-        Centring::Centre(window, owner);
+        centreOver(window, owner ? owner->window() : nullptr);
     }
     window->setAttribute(Qt::WA_Moved, true);
     shownBefore = true;

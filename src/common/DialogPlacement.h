@@ -1,8 +1,8 @@
 #pragma once
 // Where a check window goes when it is shown. At its first showing, unless a stored
-// placement already put it somewhere, it is centred over its owner or, having none, over
-// the application's main window, whichever window is active then; later showings find it
-// where it was last.
+// placement already put it somewhere, its frame is centred over the frame of its owner or,
+// having none, of the application's main window, whichever window is active then; later
+// showings find it where it was last.
 
 class QDialog;
 class QShowEvent;

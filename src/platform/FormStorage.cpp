@@ -17,6 +17,7 @@
 #include <QXmlStreamWriter>
 
 #include "platform/Text.h"
+#include "platform/WindowFrame.h"
 
 // ---------------------------------------------------------------- AppStorage
 
@@ -312,6 +313,12 @@ bool liesOnAScreen(const QRect& rect)
     return false;
 }
 
+// Neither maximised, nor minimised, nor full screen.
+bool inNormalState(const QWidget* w)
+{
+    return !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
 // Reads or writes one "component.Property" of the window.
 QWidget* component(QWidget* form, const QString& name)
 {
@@ -358,6 +365,8 @@ bool FormStorage::eventFilter(QObject* watched, QEvent* event)
         case QEvent::WindowActivate:
             // The window manager frames a window after it is shown and then moves it, so
             // the frame becomes known here.
+            if (inNormalState(form_) && form_->frameGeometry() != form_->geometry())
+                normalFrame_ = WindowFrame(form_);
             applyMinTrackSize();
             break;
         default:
@@ -372,9 +381,20 @@ void FormStorage::applyMinTrackSize()
     if (!form_ || minTrackSize_.isEmpty() || !form_->isVisible())
         return;
     // The smallest outer size, less the frame, is the smallest size of the window itself.
-    // Until the window manager has framed the window its frame reads as none; the window
-    // then keeps the size it opened with, rather than growing by its whole frame.
-    const QSize frame = form_->frameGeometry().size() - form_->geometry().size();
+    // Until the window manager has framed the window, the frame of another window stands in
+    // for its own, so that the window is on screen at its final size, where it was placed.
+    // With no frame known at all, the window keeps the size it opened with rather than
+    // growing by its whole frame. A window manager may take the borders off a maximised
+    // window: the minimum bounds the normal state, so the frame is the one last seen there,
+    // and the minimum waits until there is one.
+    QMargins margins;
+    if (inNormalState(form_))
+        margins = WindowFrame(form_);
+    else if (!normalFrame_.isNull())
+        margins = normalFrame_;
+    else
+        return;
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
     QSize minimum = minTrackSize_ - frame;
     if (frame.isNull())
         minimum = minimum.boundedTo(form_->size());
@@ -435,8 +455,9 @@ void FormStorage::RestoreFormPlacement()
         return;
     if (placement_.size)
         form_->resize(rect.size());
+    // The stored position is the frame's, as pos() gives it when the values are taken.
     if (placement_.location)
-        form_->move(rect.topLeft());
+        MoveFrameTo(form_, rect.topLeft());
     if (placement_.state) {
         switch (storage_->ReadInteger(g, kWindowState, 0)) {
         case 1: form_->setWindowState(form_->windowState() | Qt::WindowMinimized); break;
@@ -460,8 +481,11 @@ void FormStorage::SaveFormPlacement()
                                s & Qt::WindowMinimized ? 1 : (s & Qt::WindowMaximized ? 2 : 0));
     }
     // The normal (restored) rectangle, so that a maximised window comes back at its size.
-    const QRect normal = form_->isMaximized() || form_->isMinimized() ? form_->normalGeometry()
-                                                                      : QRect(form_->pos(), form_->size());
+    // Its position is the frame's, as pos() gives it. The normal geometry is the window's
+    // own once it was on screen in its normal state; before, it is where the window was put.
+    QRect normal(form_->pos(), form_->size());
+    if (form_->isMaximized() || form_->isMinimized())
+        normal = form_->normalGeometry().translated(-normalFrame_.left(), -normalFrame_.top());
     if (placement_.location) {
         storage_->WriteInteger(g, kLeft, normal.x());
         storage_->WriteInteger(g, kTop, normal.y());

@@ -9,6 +9,7 @@
 // it is destroyed, whole or not at all.
 
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -135,6 +136,8 @@ private:
     QStringList storedProps_;
     FormPlacement placement_;
     QSize minTrackSize_;
+    // The frame the window manager drew around the window when last seen in its normal state.
+    QMargins normalFrame_;
     bool restored_ = false;
     bool savedSinceShown_ = false;
 };

@@ -124,3 +124,24 @@ TEST(Startup, UnderAWindowManagerTheMainWindowKeepsItsOuterMinimumSize)
     process.kill();
     process.waitForFinished(10000);
 }
+
+// The windows' placement by their frames (tests/app/on_window_manager.cpp), in a process of
+// its own on a display with a window manager.
+TEST(Startup, UnderAWindowManagerWindowsArePlacedByTheirFrames)
+{
+    X11WindowManagerDisplay screen;
+    ASSERT_TRUE(screen.Error().isEmpty()) << screen.Error().toStdString();
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", screen.Name());
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(PELLUNAR_ON_WINDOW_MANAGER), {});
+    ASSERT_TRUE(process.waitForFinished(120000)) << "the placement cases did not end";
+    const QString output = QString::fromLocal8Bit(process.readAll());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << output.right(8000).toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ]") && !output.contains("[  PASSED  ] 0 tests"))
+        << output.right(8000).toStdString();
+}

@@ -1,6 +1,8 @@
 #pragma once
 // Readable Qt texts in GoogleTest's failure messages.
 
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -13,3 +15,10 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
     *os << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
 }
 inline void PrintTo(const QSize& size, std::ostream* os) { *os << size.width() << 'x' << size.height(); }
+inline void PrintTo(const QPoint& point, std::ostream* os) { *os << '(' << point.x() << ", " << point.y() << ')'; }
+inline void PrintTo(const QRect& rect, std::ostream* os)
+{
+    PrintTo(rect.size(), os);
+    *os << " at ";
+    PrintTo(rect.topLeft(), os);
+}
