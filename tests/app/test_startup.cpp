@@ -19,6 +19,19 @@
 
 namespace {
 
+// The environment of a program the test starts on the X display `display` (empty: the
+// test's own).
+QProcessEnvironment programEnvironment(const QString& display)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
+    // In a sanitizer build: what system libraries keep until the end is not a leak of ours.
+    env.insert("LSAN_OPTIONS", "suppressions=" + TestDataPath("sanitizer/lsan-system.supp"));
+    return env;
+}
+
 // Starts a copy of the program in `dir`, so that its settings land there, on the X display
 // `display` (empty: the test's own).
 void startProgram(QProcess& process, const TempDir& dir, const QString& display = QString())
@@ -27,13 +40,8 @@ void startProgram(QProcess& process, const TempDir& dir, const QString& display 
     ASSERT_TRUE(QFile::copy(QStringLiteral(PELLUNAR_PROGRAM), program));
     QDir(dir.path()).mkpath("config");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = programEnvironment(display);
     env.insert("XDG_CONFIG_HOME", dir.file("config"));
-    if (!display.isEmpty())
-        env.insert("DISPLAY", display);
-    // In a sanitizer build: what system libraries keep until the end is not a leak of ours.
-    env.insert("LSAN_OPTIONS", "suppressions=" + TestDataPath("sanitizer/lsan-system.supp"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir.path());
     process.start(program, {});
@@ -132,9 +140,11 @@ TEST(Startup, UnderAWindowManagerWindowsArePlacedByTheirFrames)
     X11WindowManagerDisplay screen;
     ASSERT_TRUE(screen.Error().isEmpty()) << screen.Error().toStdString();
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", screen.Name());
+    QProcessEnvironment env = programEnvironment(screen.Name());
+    // In a sanitizer build: on an X display the embedded browser loads Mesa's software GL
+    // driver and unloads it before the end, and what the driver keeps can then no longer be
+    // named, nor suppressed. The windows' code is leak-checked by the headless tests.
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral(PELLUNAR_ON_WINDOW_MANAGER), {});
