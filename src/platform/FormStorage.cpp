@@ -365,8 +365,8 @@ bool FormStorage::eventFilter(QObject* watched, QEvent* event)
         case QEvent::WindowActivate:
             // The window manager frames a window after it is shown and then moves it, so
             // the frame becomes known here.
-            if (inNormalState(form_) && form_->frameGeometry() != form_->geometry())
-                normalFrame_ = WindowFrame(form_);
+            if (const QMargins own = KnownFrame(form_); inNormalState(form_) && !own.isNull())
+                normalFrame_ = own;
             applyMinTrackSize();
             break;
         default:
@@ -394,9 +394,8 @@ void FormStorage::applyMinTrackSize()
         margins = normalFrame_;
     else
         return;
-    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
-    QSize minimum = minTrackSize_ - frame;
-    if (frame.isNull())
+    QSize minimum = minTrackSize_.shrunkBy(margins);
+    if (margins.isNull())
         minimum = minimum.boundedTo(form_->size());
     form_->setMinimumSize(minimum.expandedTo(QSize(0, 0)));
 }

@@ -4,9 +4,7 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace {
-
-QMargins knownFrame(const QWidget* window)
+QMargins KnownFrame(const QWidget* window)
 {
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
@@ -14,11 +12,9 @@ QMargins knownFrame(const QWidget* window)
                     frame.bottom() - inner.bottom());
 }
 
-}  // namespace
-
 QMargins WindowFrame(const QWidget* window)
 {
-    const QMargins own = knownFrame(window);
+    const QMargins own = KnownFrame(window);
     if (!own.isNull())
         return own;
     // A window manager may draw a window of fixed size without the grips it gives one the
@@ -31,7 +27,7 @@ QMargins WindowFrame(const QWidget* window)
         // Pop-up lists, menus and tool tips are top-level too, without a frame of this kind.
         if (other->windowType() != Qt::Window && other->windowType() != Qt::Dialog)
             continue;
-        const QMargins frame = knownFrame(other);
+        const QMargins frame = KnownFrame(other);
         if (frame.isNull())
             continue;
         if (fixedSize(other) == fixedSize(window))
@@ -49,6 +45,6 @@ void MoveFrameTo(QWidget* window, QPoint topLeft)
     // then places the window itself there, and the frame the window manager adds would stick
     // out above and left of the point. Asking for the frame's position instead has the window
     // manager put the frame there (north-west gravity, on X11).
-    if (QWindow* handle = window->windowHandle(); handle && knownFrame(window).isNull())
+    if (QWindow* handle = window->windowHandle(); handle && KnownFrame(window).isNull())
         handle->setFramePosition(topLeft);
 }

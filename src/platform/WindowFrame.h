@@ -8,6 +8,9 @@
 
 class QWidget;
 
+// The window's own frame; none until the window manager has framed it.
+QMargins KnownFrame(const QWidget* window);
+
 // The window's frame once the window manager has framed it; before that, the frame of
 // another framed window of the program, which the same window manager drew; none when no
 // window is framed (the first window of a run, or no window manager at all).
